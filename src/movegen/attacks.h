@@ -1,0 +1,68 @@
+// Precomputed attack sets: leaper tables and magic-bitboard slider tables.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "position/position.h"
+
+// ---- Data ------------------------------------------------------------------
+
+struct MagicEntry {
+  Bitboard mask;
+  uint64_t magic;
+  Bitboard* attacks;
+  int32_t shift;
+};
+
+extern Bitboard pawn_attacks[2][64];
+extern Bitboard knight_attacks[64];
+extern Bitboard king_attacks[64];
+
+extern MagicEntry bishop_magics[64];
+extern MagicEntry rook_magics[64];
+
+constexpr uint64_t MAGIC_SEED = 0x1234567890ABCDEFULL;
+
+// ---- Functions -------------------------------------------------------------
+
+void init_attack_tables();
+
+Bitboard bishop_attacks_slow(int sq, Bitboard occ);
+Bitboard rook_attacks_slow(int sq, Bitboard occ);
+uint64_t find_magic(int sq, Bitboard mask, int bits, Bitboard (*slow_attacks)(int, Bitboard));
+
+inline Bitboard bishop_attacks(int sq, Bitboard occ) {
+  const MagicEntry& e = bishop_magics[sq];
+  return e.attacks[((occ & e.mask) * e.magic) >> e.shift];
+}
+
+inline Bitboard rook_attacks(int sq, Bitboard occ) {
+  const MagicEntry& e = rook_magics[sq];
+  return e.attacks[((occ & e.mask) * e.magic) >> e.shift];
+}
+
+inline Bitboard queen_attacks(int sq, Bitboard occ) { return bishop_attacks(sq, occ) | rook_attacks(sq, occ); }
+
+inline Bitboard attacks_by_type(int type, int sq, int color, Bitboard occ) {
+  switch (type) {
+    case PAWN: return pawn_attacks[color][sq];
+    case KNIGHT: return knight_attacks[sq];
+    case BISHOP: return bishop_attacks(sq, occ);
+    case ROOK: return rook_attacks(sq, occ);
+    case QUEEN: return queen_attacks(sq, occ);
+    case KING: return king_attacks[sq];
+    default: return 0;
+  }
+}
+
+// Slider rays are blocked by `occ`, not by the position's own occupancy, so callers can
+// test a square as if pieces were absent or present.
+inline bool is_square_attacked(int sq, int by, Bitboard occ, const Position& pos) {
+  const Bitboard* p = pos.pieces + by * 6;
+  if (pawn_attacks[by ^ 1][sq] & p[PAWN]) return true;
+  if (knight_attacks[sq] & p[KNIGHT]) return true;
+  if (king_attacks[sq] & p[KING]) return true;
+  if (bishop_attacks(sq, occ) & (p[BISHOP] | p[QUEEN])) return true;
+  return (rook_attacks(sq, occ) & (p[ROOK] | p[QUEEN])) != 0;
+}

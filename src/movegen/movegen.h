@@ -1,0 +1,41 @@
+// Pseudo-legal, tactical and legal move generation in a fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "movegen/attacks.h"
+#include "position/position.h"
+
+// ---- Data ------------------------------------------------------------------
+
+struct MoveList {
+  Move moves[MAX_MOVES];
+  int32_t count;
+};
+
+// ---- Functions -------------------------------------------------------------
+
+// Every generator appends to a caller's buffer of MAX_MOVES entries and returns the end.
+// A position that could yield more than MAX_MOVES moves is generated into a larger
+// scratch buffer and cut at MAX_MOVES, so no buffer is ever overrun.
+Move* generate_pawn_moves(const Position& pos, Move* list, Bitboard push_target, bool no_pushes);
+Move* generate_piece_moves(const Position& pos, Move* list, int type, Bitboard target);
+Move* generate_castling_moves(const Position& pos, Move* list);
+Move* generate_all_moves(const Position& pos, Move* list);
+Move* generate_tactical_moves(const Position& pos, Move* list);
+void generate_legal_moves(Position& pos, MoveList& list);
+
+// The engine's one legality test, applied right after make_move: the side that moved
+// must still have a king, and it must not be attacked.
+inline bool mover_king_safe(const Position& pos) {
+  int mover = pos.side ^ 1;
+  Bitboard k = pos.pieces[make_piece(mover, KING)];
+  return k && !is_square_attacked(lsb(k), pos.side, pos.occupied, pos);
+}
+
+// Whether the side to move is in check; a side without a king is not.
+inline bool in_check(const Position& pos) {
+  Bitboard k = pos.pieces[make_piece(pos.side, KING)];
+  return k && is_square_attacked(lsb(k), pos.side ^ 1, pos.occupied, pos);
+}

@@ -1,0 +1,35 @@
+// Helpers shared by the unit tests: one-time table set-up and paths to test data.
+#pragma once
+
+#include <string>
+
+#include "eval/pst.h"
+#include "movegen/attacks.h"
+#include "position/position.h"
+
+// Builds the start-up tables the position and move generator need, once per process.
+inline void init_core_tables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  init_attack_tables();
+  init_zobrist();
+  init_eval_tables();
+}
+
+// Path to a file of the shared test data (syzygy tables, data files) beside the project.
+inline std::string shared_path(const std::string& rel) { return std::string(QUORVIK_SHARED_DIR) + "/" + rel; }
+
+inline Position position_from(const char* fen) {
+  init_core_tables();
+  static Position pos;  // large record: keep it off the test's stack
+  set_fen(pos, fen);
+  return pos;
+}
+
+// Sanitizer builds run the same tests with smaller perft depths and shorter searches.
+#ifdef QUORVIK_SANITIZE
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
