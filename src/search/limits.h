@@ -1,0 +1,39 @@
+// What a `go` asks for and the search-wide state that the command loop and the poller share.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "position/position.h"
+
+// ---- Data ------------------------------------------------------------------
+
+struct SearchLimits {
+  int32_t wtime;
+  int32_t btime;
+  int32_t winc;
+  int32_t binc;
+  int32_t movestogo;
+  int32_t movetime;
+  int32_t depth;
+  int32_t nodes;
+  int32_t infinite;  // flag in a 32-bit slot
+};
+
+struct SearchState {
+  uint64_t nodes;
+  int32_t seldepth;
+  int32_t iteration_depth;
+  bool stop;
+  Move best_move;
+};
+
+extern SearchState search_state;
+
+// The MultiPV option: number of principal lines per iteration, 1..256.
+extern int32_t multi_pv;
+
+// ---- Functions -------------------------------------------------------------
+
+// Searches pos within the limits, prints info lines and exactly one bestmove line.
+void run_search(Position& pos, const SearchLimits& limits);
