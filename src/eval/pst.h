@@ -17,6 +17,9 @@ extern Score pst_score[12][64];
 
 extern const Score piece_value[6];
 
+// The king's end-game value by square (a1 = 0), shared by both styles.
+extern const int16_t (&king_endgame_table)[64];
+
 // ---- Functions -------------------------------------------------------------
 
 // Rebuilds pst_score from the style held in eval_style.
