@@ -1,0 +1,110 @@
+// Hands positions to the Fathom Syzygy prober and turns its answers into scores and moves.
+#include "tablebase/tablebase.h"
+
+#include <tbprobe.h>
+
+#include "movegen/movegen.h"
+
+int32_t tb_piece_limit = 0;
+
+namespace {
+
+// The prober's record of a position, filled once per probe.
+struct TbPosition {
+  uint64_t white, black, kings, queens, rooks, bishops, knights, pawns;
+  unsigned rule50;
+  unsigned ep;
+  bool turn;
+};
+
+TbPosition tb_position_from(const Position& pos) {
+  TbPosition t;
+  t.white = pos.by_color[WHITE];
+  t.black = pos.by_color[BLACK];
+  auto both = [&](int type) { return pos.pieces[make_piece(WHITE, type)] | pos.pieces[make_piece(BLACK, type)]; };
+  t.kings = both(KING);
+  t.queens = both(QUEEN);
+  t.rooks = both(ROOK);
+  t.bishops = both(BISHOP);
+  t.knights = both(KNIGHT);
+  t.pawns = both(PAWN);
+  t.rule50 = static_cast<unsigned>(pos.halfmove_clock) & 0xFF;
+  t.ep = (pos.ep_square > 0 && pos.ep_square < 64) ? static_cast<unsigned>(pos.ep_square) : 0;
+  t.turn = pos.side == WHITE;
+  return t;
+}
+
+// The prober trusts its input: a position no game can reach (a missing king, the side
+// not to move in check, a pawn on a back rank, an en-passant square without the pawn
+// that just passed it) would have it index tables with garbage, so such positions are
+// never handed over.
+bool tb_position_valid(const Position& pos) {
+  for (int c = 0; c < 2; ++c)
+    if (popcount(pos.pieces[make_piece(c, KING)]) != 1) return false;
+  if (pos.by_color[WHITE] & pos.by_color[BLACK]) return false;
+  Bitboard pawns = pos.pieces[make_piece(WHITE, PAWN)] | pos.pieces[make_piece(BLACK, PAWN)];
+  if (pawns & (RANK_1_BB | RANK_8_BB)) return false;
+  int them = pos.side ^ 1;
+  if (is_square_attacked(lsb(pos.pieces[make_piece(them, KING)]), pos.side, pos.occupied, pos)) return false;
+  int ep = pos.ep_square;
+  if (ep != NO_SQUARE) {
+    if (ep < 0 || ep > 63) return false;
+    // White to move captures onto rank 6 past a black pawn on rank 5, and the mirror for black.
+    int ep_rank = pos.side == WHITE ? 5 : 2;
+    int passed = pos.side == WHITE ? ep - 8 : ep + 8;
+    if (rank_of(ep) != ep_rank || !(pos.pieces[make_piece(them, PAWN)] & square_bb(passed))) return false;
+    if (pos.occupied & square_bb(ep)) return false;
+  }
+  return true;
+}
+
+// Fathom's WDL codes run loss 0 .. win 4; the search wants -2..2 from the side to move.
+constexpr int WDL_OFFSET = 2;
+
+// Fathom's promotion codes (1 queen .. 4 knight) as our promotion types (1 knight .. 4 queen).
+constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
+
+}  // namespace
+
+void tb_configure(const char* path) {
+  tb_init(path);
+  tb_piece_limit = static_cast<int32_t>(TB_LARGEST);
+}
+
+bool tb_probe_wdl(const Position& pos, int* wdl) {
+  if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
+  TbPosition t = tb_position_from(pos);
+  unsigned r = ::tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, t.rule50,
+                              0, t.ep, t.turn);
+  if (r == TB_RESULT_FAILED) return false;
+  *wdl = static_cast<int>(r) - WDL_OFFSET;
+  return true;
+}
+
+bool tb_root_move(Position& pos, Move* out) {
+  *out = 0;
+  if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
+  TbPosition t = tb_position_from(pos);
+  unsigned r = tb_probe_root(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, t.rule50, 0,
+                             t.ep, t.turn, nullptr);
+  if (r == TB_RESULT_FAILED) return false;
+  if (r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) return true;
+
+  int from = static_cast<int>(TB_GET_FROM(r));
+  int to = static_cast<int>(TB_GET_TO(r));
+  int promo = TB_PROMO_TO_TYPE[TB_GET_PROMOTES(r) & 7];
+
+  MoveList list;
+  generate_legal_moves(pos, list);
+  for (int i = 0; i < list.count; ++i) {
+    Move m = list.moves[i];
+    if (move_from(m) != from || move_to(m) != to) continue;
+    if (promo == 0 || (is_promotion(m) && promotion_type(m) == promo)) {
+      *out = m;
+      return true;
+    }
+  }
+  // An answer that none of our legal moves matches would reach the GUI as an illegal
+  // move; searching instead is always safe.
+  return false;
+}
