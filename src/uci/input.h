@@ -6,8 +6,22 @@
 
 // ---- Data ------------------------------------------------------------------
 
+// Line sizes including the terminating zero. A longer line arrives in pieces of one byte
+// less, each handled as a line of its own.
+constexpr int LOOP_LINE_SIZE = 4096;
+constexpr int POLL_LINE_SIZE = 1024;
+// A GUI sends the whole game in one `position` line; 1500 plies take about 7500 bytes and
+// the longest legal game fits in 64 KiB, so such lines get this size in the loop and in
+// the queue alike instead of being cut into pieces that would drop most of the game.
+constexpr int LONG_LINE_SIZE = 65536;
+constexpr const char* LONG_LINE_WORD = "position";
+
+constexpr int PENDING_CAPACITY = 16;
+
+// Slots are sized for the longest line so that a `position` line sent during a search is
+// replayed whole; the memory is static and pages that are never written cost nothing.
 struct PendingLines {
-  char lines[16][1024];
+  char lines[PENDING_CAPACITY][LONG_LINE_SIZE];
   int32_t count;
   int32_t head;
 };
@@ -19,3 +33,22 @@ extern PendingLines pending_lines;
 // Reads what is already waiting on standard input during a search: stop and quit set the
 // stop flag, isready is answered at once, every other line is queued. Never blocks.
 void poll_input();
+
+// Takes the next complete line (or piece of a long line) out of the shared input buffer
+// into out, which has room for LONG_LINE_SIZE bytes; pieces are line_size - 1 bytes, or
+// LONG_LINE_SIZE - 1 for a line that begins with LONG_LINE_WORD. Trailing CR and LF are
+// removed. Returns the length, or -1 when no complete line is buffered yet.
+int take_line(char* out, int line_size);
+
+// Like take_line, but waits for input; false at end of input with nothing left.
+bool read_line(char* out, int line_size);
+
+// Removes every trailing CR and LF byte.
+void strip_line_end(char* line);
+
+// Appends a line to pending_lines (cut to fit a slot); false when the ring is full.
+bool pending_push(const char* line);
+
+// Copies the oldest queued line into out (room for LONG_LINE_SIZE bytes) and drops it;
+// false when the queue is empty.
+bool pending_pop(char* out);
