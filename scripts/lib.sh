@@ -1,0 +1,28 @@
+# Helpers shared by the build scripts; sourced, never run on its own.
+
+# Parallel build and test jobs: one per processor.
+job_count() { nproc 2>/dev/null || echo 2; }
+
+# Makes sure the named Debian packages are installed. As root the missing ones are
+# installed; otherwise they are named and the script stops, since nothing can be built.
+# All messages go to standard error: the run script's standard output belongs to the GUI.
+require_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them first: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing missing Debian packages: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update >&2
+  apt-get install -y "${missing[@]}" >&2
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit and protocol tests in an optimised build, the same
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing
+# run of the command dispatcher. Exits non-zero when any step fails.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/lib.sh"
+
+require_packages cmake g++ make libgtest-dev libfathom-dev gnuchess-book clang libclang-rt-dev
+
+jobs="$(job_count)"
+failed=0
+summary=()
+
+# Configures and builds one tree; a build failure ends the script at once (set -e).
+build_tree() {
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=ON "$@"
+  cmake --build "$root/$dir" -j "$jobs"
+}
+
+# Runs one tree's tests; a failing test is recorded but the later steps still run, so one
+# report shows every kind of failure.
+run_tests() {
+  local dir="$1" log="$root/$1/ctest.log"
+  if ! (cd "$root/$dir" && ctest -j "$jobs" --output-on-failure) 2>&1 | tee "$log"; then
+    failed=1
+  fi
+  summary+=("$dir: $(grep -E 'tests passed|No tests were found' "$log" | tail -n 1 || true)")
+}
+
+echo "== Release build and tests =="
+build_tree build
+run_tests build
+
+echo "== Sanitizer build and tests =="
+build_tree build-sanitize -DQUORVIK_SANITIZE=ON
+ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  run_tests build-sanitize
+
+echo "== Fuzzing =="
+fuzz_status=0
+"$root/scripts/fuzz.sh" "${QUORVIK_FUZZ_SECONDS:-90}" || fuzz_status=$?
+case "$fuzz_status" in
+  0) summary+=("fuzz: no crash, leak or hang") ;;
+  77) summary+=("fuzz: skipped") ;;
+  *) summary+=("fuzz: FAILED") && failed=1 ;;
+esac
+
+echo "== Summary =="
+printf '%s\n' "${summary[@]}"
+exit "$failed"
