@@ -39,6 +39,8 @@ TbPosition tb_position_from(const Position& pos) {
 // that just passed it) would have it index tables with garbage, so such positions are
 // never handed over.
 bool tb_position_valid(const Position& pos) {
+  // Tables know nothing of castling; with rights left their answer could be wrong.
+  if (pos.castling != 0) return false;
   for (int c = 0; c < 2; ++c)
     if (popcount(pos.pieces[make_piece(c, KING)]) != 1) return false;
   if (pos.by_color[WHITE] & pos.by_color[BLACK]) return false;
