@@ -21,9 +21,10 @@ cmake --build "$root/build-fuzz" -j "$(job_count)"
 # name data files relative to the project folder, hence the working directory.
 mkdir -p "$root/build-fuzz/corpus" "$root/build-fuzz/artifacts"
 cd "$root"
-if ! build-fuzz/quorvik_fuzz -max_total_time="$seconds" -timeout=60 -max_len=8192 \
-  -dict=tests/fuzz/uci.dict -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 \
-  build-fuzz/corpus tests/fuzz/corpus; then
+# The engine's own output goes to /dev/null (-close_fd_mask=1); libFuzzer reports on stderr.
+if ! build-fuzz/quorvik_fuzz -max_total_time="$seconds" -timeout=60 -max_len=16384 \
+  -close_fd_mask=1 -dict=tests/fuzz/uci.dict -artifact_prefix=build-fuzz/artifacts/ \
+  -print_final_stats=1 build-fuzz/corpus tests/fuzz/corpus; then
   echo "fuzz: FAILED; reproduce with build-fuzz/quorvik_fuzz <file in build-fuzz/artifacts>"
   exit 1
 fi
