@@ -1,6 +1,8 @@
 // Material and piece-square values of the two styles, folded into one lookup table.
 #include "eval/pst.h"
 
+#include "eval/square_table.h"
+
 namespace {
 
 constexpr Score S(int mg, int eg) { return make_score(mg, eg); }
@@ -133,17 +135,7 @@ constexpr int16_t KING_ENDGAME_ROWS[64] = {
      -28,  -16,  -10,   -8,  -14,   -8,  -13,  -23,
 };
 
-struct SquareTable {
-  int16_t v[64];
-};
-
-constexpr SquareTable from_rows(const int16_t (&rows)[64]) {
-  SquareTable t{};
-  for (int sq = 0; sq < 64; ++sq) t.v[sq] = rows[sq ^ 56];
-  return t;
-}
-
-constexpr SquareTable KING_ENDGAME_BY_SQUARE = from_rows(KING_ENDGAME_ROWS);
+constexpr SquareTable KING_ENDGAME_BY_SQUARE = from_diagram(KING_ENDGAME_ROWS);
 
 // Pawn to queen; the king is assembled from PESTO_KING_MG and king_endgame_table.
 constexpr const Score* STYLE_TABLES[2][5] = {

@@ -1,0 +1,96 @@
+// The tapered sum of the evaluation terms, blended by game phase and turned to the side to move.
+#include "eval/eval.h"
+
+#include "eval/endgame.h"
+#include "eval/pawn_masks.h"
+
+int eval_passed_extras(const Position& pos, int color) {
+  int them = color ^ 1;
+  const Bitboard* own = pos.pieces + color * 6;
+  const Bitboard* enemy = pos.pieces + them * 6;
+  Bitboard own_heavy = own[ROOK] | own[QUEEN];
+  Bitboard enemy_heavy = enemy[ROOK] | enemy[QUEEN];
+  // The king terms need both kings; a position set up without one still gets the rest.
+  bool kings = own[KING] && enemy[KING];
+  int own_king = kings ? lsb(own[KING]) : 0;
+  int enemy_king = kings ? lsb(enemy[KING]) : 0;
+  bool lone_king = kings && pos.by_color[them] == enemy[KING];
+  int sign = color == WHITE ? 1 : -1;
+  int eg = 0;
+  for (Bitboard b = own[PAWN]; b;) {
+    int sq = pop_lsb(b);
+    if (!is_passed(sq, color, enemy[PAWN])) continue;
+    int rr = relative_rank(sq, color);
+    if (kings) {
+      int d_own = square_distance(own_king, sq);
+      int d_enemy = square_distance(enemy_king, sq);
+      eg += sign * (rr * (PASSED_ENEMY_KING_WEIGHT * d_enemy - PASSED_OWN_KING_WEIGHT * d_own) /
+                    PASSED_PROXIMITY_DIVISOR);
+    }
+    Bitboard behind = PAWN_MASKS.forward_file[them][sq];
+    if (own_heavy & behind) eg += sign * PASSED_OWN_HEAVY_BEHIND * rr;
+    if (enemy_heavy & behind) eg -= sign * PASSED_ENEMY_HEAVY_BEHIND * rr;
+    if (lone_king) {
+      // From its starting rank the pawn's double step saves a move.
+      int pawn_moves = 7 - rr - (rr == 1 ? 1 : 0);
+      int promotion = color == WHITE ? make_square(file_of(sq), 7) : make_square(file_of(sq), 0);
+      int king_moves = square_distance(enemy_king, promotion) - (pos.side == them ? 1 : 0);
+      if (king_moves > pawn_moves) eg += sign * UNSTOPPABLE_PAWN_BONUS;
+    }
+  }
+  return eg;
+}
+
+bool insufficient_material(const Position& pos) {
+  const Bitboard* p = pos.pieces;
+  Bitboard heavy_or_pawn = p[make_piece(WHITE, PAWN)] | p[make_piece(BLACK, PAWN)] | p[make_piece(WHITE, ROOK)] |
+                           p[make_piece(BLACK, ROOK)] | p[make_piece(WHITE, QUEEN)] | p[make_piece(BLACK, QUEEN)];
+  if (heavy_or_pawn) return false;
+  int wn = popcount(p[make_piece(WHITE, KNIGHT)]);
+  int wb = popcount(p[make_piece(WHITE, BISHOP)]);
+  int bn = popcount(p[make_piece(BLACK, KNIGHT)]);
+  int bb = popcount(p[make_piece(BLACK, BISHOP)]);
+  int w_minors = wn + wb;
+  int b_minors = bn + bb;
+  if (w_minors == 0 && b_minors == 0) return true;
+  if ((w_minors <= 1 && b_minors == 0) || (b_minors <= 1 && w_minors == 0)) return true;
+  if ((wn == 2 && wb == 0 && b_minors == 0) || (bn == 2 && bb == 0 && w_minors == 0)) return true;
+  if (wn == 0 && bn == 0 && wb == 1 && bb == 1) {
+    bool white_dark = (p[make_piece(WHITE, BISHOP)] & DARK_SQUARES) != 0;
+    bool black_dark = (p[make_piece(BLACK, BISHOP)] & DARK_SQUARES) != 0;
+    return white_dark == black_dark;
+  }
+  return false;
+}
+
+int game_phase(const Position& pos) {
+  const Bitboard* p = pos.pieces;
+  int phase = popcount(p[make_piece(WHITE, KNIGHT)] | p[make_piece(BLACK, KNIGHT)] | p[make_piece(WHITE, BISHOP)] |
+                       p[make_piece(BLACK, BISHOP)]) +
+              2 * popcount(p[make_piece(WHITE, ROOK)] | p[make_piece(BLACK, ROOK)]) +
+              4 * popcount(p[make_piece(WHITE, QUEEN)] | p[make_piece(BLACK, QUEEN)]);
+  return phase < PHASE_MAX ? phase : PHASE_MAX;
+}
+
+int evaluate(const Position& pos) {
+  Score s = pos.pst_total;
+  s += eval_pawns(pos);
+  s += eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK);
+  s += eval_outposts(pos, WHITE) - eval_outposts(pos, BLACK);
+  s += eval_bishop_pair(pos);
+  s += eval_rooks(pos, WHITE) - eval_rooks(pos, BLACK);
+  s += eval_threats(pos, WHITE) - eval_threats(pos, BLACK);
+  // A plain integer lands on the middle-game half only: king safety matters while pieces remain.
+  s += king_danger(pos, BLACK) - king_danger(pos, WHITE);
+  s += make_score(0, eval_passed_extras(pos, WHITE) + eval_passed_extras(pos, BLACK));
+
+  if (insufficient_material(pos)) return 0;
+
+  int phase = game_phase(pos);
+  int v = (mg_value(s) * phase + eg_value(s) * (PHASE_MAX - phase)) / PHASE_MAX;
+  v += pos.side == WHITE ? TEMPO_BONUS : -TEMPO_BONUS;
+  v += endgame_bonus(pos);
+  int f = scale_factor(pos, v);
+  if (f != SCALE_NORMAL) v = v * f / SCALE_NORMAL;
+  return pos.side == WHITE ? v : -v;
+}

@@ -1,0 +1,38 @@
+// The evaluation trace: the main terms of the position from White's side, then the total.
+#include <cstdio>
+
+#include "eval/eval.h"
+
+namespace {
+
+void print_score(const char* label, Score s) {
+  std::printf("%-16s  MG: %+5d  EG: %+5d\n", label, mg_value(s), eg_value(s));
+}
+
+}  // namespace
+
+void eval_trace(const Position& pos) {
+  std::printf("=== Evaluation Trace ===\n");
+  std::printf("Phase: %d/%d\n", game_phase(pos), PHASE_MAX);
+
+  Score material = pos.pst_total;
+  Score pawns = eval_pawns(pos);
+  Score mobility = eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK);
+  Score rooks_white = eval_rooks(pos, WHITE);
+  Score rooks_black = -eval_rooks(pos, BLACK);
+  Score threats = eval_threats(pos, WHITE) - eval_threats(pos, BLACK);
+  int bishop_pair = mg_value(eval_bishop_pair(pos));
+  int danger_white = king_danger(pos, WHITE);
+  int danger_black = king_danger(pos, BLACK);
+
+  print_score("Material+PST", material);
+  print_score("Pawns", pawns);
+  print_score("Mobility", mobility);
+  print_score("RooksW", rooks_white);
+  print_score("RooksB", rooks_black);
+  print_score("Threats", threats);
+  std::printf("%-16s  %+5d\n", "BishopPair", bishop_pair);
+  std::printf("%-16s  W: %d  B: %d  net: %+d\n", "KingSafety", danger_white, danger_black, danger_black - danger_white);
+  std::printf("---\n");
+  std::printf("Total (side-to-move): %+d cp\n", evaluate(pos));
+}
