@@ -11,7 +11,7 @@ require_packages cmake g++ make libgtest-dev libfathom-dev gnuchess-book clang l
 
 jobs="$(job_count)"
 failed=0
-summary=()
+test_summary=()
 
 # Configures and builds one tree; a build failure ends the script at once (set -e).
 build_tree() {
@@ -22,33 +22,34 @@ build_tree() {
 }
 
 # Runs one tree's tests; a failing test is recorded but the later steps still run, so one
-# report shows every kind of failure.
+# report shows every kind of failure. ctest's own result line goes into the summary as is.
 run_tests() {
-  local dir="$1" log="$root/$1/ctest.log"
+  local dir="$1" label="$2" log="$root/$1/ctest.log"
   if ! (cd "$root/$dir" && ctest -j "$jobs" --output-on-failure) 2>&1 | tee "$log"; then
     failed=1
   fi
-  summary+=("$dir: $(grep -E 'tests passed|No tests were found' "$log" | tail -n 1 || true)")
+  test_summary+=("$label:" "$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1 || true)")
 }
 
 echo "== Release build and tests =="
 build_tree build
-run_tests build
+run_tests build "Release tests"
 
 echo "== Sanitizer build and tests =="
 build_tree build-sanitize -DQUORVIK_SANITIZE=ON
 ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  run_tests build-sanitize
+  run_tests build-sanitize "Sanitizer tests"
 
 echo "== Fuzzing =="
 fuzz_status=0
 "$root/scripts/fuzz.sh" "${QUORVIK_FUZZ_SECONDS:-90}" || fuzz_status=$?
 case "$fuzz_status" in
-  0) summary+=("fuzz: no crash, leak or hang") ;;
-  77) summary+=("fuzz: skipped") ;;
-  *) summary+=("fuzz: FAILED") && failed=1 ;;
+  0) fuzz_verdict="Fuzzing: no crash, leak or hang" ;;
+  77) fuzz_verdict="Fuzzing: skipped" ;;
+  *) fuzz_verdict="Fuzzing: FAILED"; failed=1 ;;
 esac
 
 echo "== Summary =="
-printf '%s\n' "${summary[@]}"
+echo "$fuzz_verdict"
+printf '%s\n' "${test_summary[@]}"
 exit "$failed"
