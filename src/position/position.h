@@ -55,9 +55,10 @@ void init_zobrist();
 
 // Builds the position from FEN text; the text may go on after the sixth field.
 // Returns false (leaving a consistent, partly set position) for text that does not
-// describe a position a game can have: bad placement characters, ranks of other than
-// eight squares, more pieces of a kind than a game allows, pawns on the first or
-// eighth rank, or an en-passant field that is not a square.
+// describe a board: bad placement characters, ranks of other than eight squares, more
+// than 32 men or two kings of one colour, pawns on the first or eighth rank, or an
+// en-passant field that is not a square. Rights and en-passant squares that the board
+// cannot have (no king and rook at home, no pawn that just pushed) are dropped.
 bool set_fen(Position& pos, const char* text);
 
 void make_move(Position& pos, Move m);

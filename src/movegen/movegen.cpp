@@ -1,0 +1,190 @@
+#include "movegen/movegen.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr Bitboard RANK_BB[8] = {RANK_1_BB,       RANK_1_BB << 8,  RANK_1_BB << 16, RANK_1_BB << 24,
+                                 RANK_1_BB << 32, RANK_1_BB << 40, RANK_1_BB << 48, RANK_1_BB << 56};
+
+// The most moves a side can have on a board of at most 32 men (the FEN reader's limit):
+// thirty men that each reach at most 27 squares, the king's eight and two castlings.
+constexpr int MAX_PSEUDO_MOVES = 30 * 27 + 8 + 2;
+
+inline Bitboard forward(Bitboard b, int us) { return us == WHITE ? b << 8 : b >> 8; }
+
+// Diagonal steps per colour: the first towards file a for White and file h for Black.
+inline Bitboard diag_first(Bitboard b, int us) { return us == WHITE ? (b & ~FILE_A_BB) << 7 : (b & ~FILE_H_BB) >> 7; }
+inline Bitboard diag_second(Bitboard b, int us) { return us == WHITE ? (b & ~FILE_H_BB) << 9 : (b & ~FILE_A_BB) >> 9; }
+
+inline Move* emit_promotions(Move* list, int from, int to, int base_kind) {
+  list[0] = encode_move(from, to, base_kind + 3);
+  list[1] = encode_move(from, to, base_kind + 2);
+  list[2] = encode_move(from, to, base_kind + 1);
+  list[3] = encode_move(from, to, base_kind);
+  return list + 4;
+}
+
+// Destinations come from shifting the whole pawn set, so the origin is the destination
+// minus the same step.
+inline Move* emit_pawn_set(Move* list, Bitboard dests, int step, int kind) {
+  while (dests) {
+    int to = pop_lsb(dests);
+    *list++ = encode_move(to - step, to, kind);
+  }
+  return list;
+}
+
+inline Move* emit_promotion_set(Move* list, Bitboard dests, int step, int base_kind) {
+  while (dests) {
+    int to = pop_lsb(dests);
+    list = emit_promotions(list, to - step, to, base_kind);
+  }
+  return list;
+}
+
+// Upper bounds of the pseudo-legal and of the tactical moves of the side to move, from its
+// material alone: a pawn on the seventh has twelve moves, all of them tactical; sliders
+// capture at most once per direction.
+inline int move_bound(const Position& pos) {
+  const Bitboard* p = pos.pieces + pos.side * 6;
+  return 12 * popcount(p[PAWN]) + 8 * popcount(p[KNIGHT]) + 13 * popcount(p[BISHOP]) + 14 * popcount(p[ROOK]) +
+         27 * popcount(p[QUEEN]) + 8 * popcount(p[KING]) + 2;
+}
+
+inline int tactical_bound(const Position& pos) {
+  const Bitboard* p = pos.pieces + pos.side * 6;
+  return 12 * popcount(p[PAWN]) + 8 * popcount(p[KNIGHT]) + 4 * popcount(p[BISHOP]) + 4 * popcount(p[ROOK]) +
+         8 * popcount(p[QUEEN]) + 8 * popcount(p[KING]);
+}
+
+Move* generate_tactical_unbounded(const Position& pos, Move* list) {
+  const int us = pos.side;
+  const Bitboard target = pos.by_color[us ^ 1];
+  list = generate_pawn_moves(pos, list, target, true);
+  for (int type = KNIGHT; type <= KING; ++type) list = generate_piece_moves(pos, list, type, target);
+  const Bitboard rank7 = RANK_BB[us == WHITE ? 6 : 1];
+  const Bitboard pushes = forward(pos.pieces[make_piece(us, PAWN)] & rank7, us) & ~pos.occupied;
+  return emit_promotion_set(list, pushes, us == WHITE ? 8 : -8, KIND_PROMO_N);
+}
+
+// Positions with far more pieces than a game can have are generated into a scratch buffer
+// that holds any board the FEN reader accepts, and cut at the bound, so no caller's buffer
+// is overrun. Kept out of line so that the common path reserves no scratch space.
+__attribute__((noinline)) Move* generate_bounded(const Position& pos, Move* list,
+                                                 Move* (*generate)(const Position&, Move*)) {
+  Move scratch[MAX_PSEUDO_MOVES];
+  int n = static_cast<int>(generate(pos, scratch) - scratch);
+  if (n > MAX_MOVES) n = MAX_MOVES;
+  std::memcpy(list, scratch, sizeof(Move) * static_cast<size_t>(n));
+  return list + n;
+}
+
+Move* generate_all_unbounded(const Position& pos, Move* list) {
+  const Bitboard target = ~pos.by_color[pos.side];
+  list = generate_pawn_moves(pos, list, target, false);
+  for (int type = KNIGHT; type <= KING; ++type) list = generate_piece_moves(pos, list, type, target);
+  return generate_castling_moves(pos, list);
+}
+
+}  // namespace
+
+Move* generate_pawn_moves(const Position& pos, Move* list, Bitboard push_target, bool no_pushes) {
+  const int us = pos.side;
+  const Bitboard pawns = pos.pieces[make_piece(us, PAWN)];
+  const Bitboard enemies = pos.by_color[us ^ 1];
+  const Bitboard empty = ~pos.occupied;
+  const Bitboard rank7 = RANK_BB[us == WHITE ? 6 : 1];
+  const Bitboard rank8 = RANK_BB[us == WHITE ? 7 : 0];
+  const Bitboard start = RANK_BB[us == WHITE ? 1 : 6];
+  const int up = us == WHITE ? 8 : -8;
+  const int first = us == WHITE ? 7 : -7;
+  const int second = us == WHITE ? 9 : -9;
+
+  if (!no_pushes) {
+    list = emit_promotion_set(list, forward(pawns & rank7, us) & empty, up, KIND_PROMO_N);
+    const Bitboard single = forward(pawns, us) & empty;
+    list = emit_pawn_set(list, single & ~rank8 & push_target, up, KIND_QUIET);
+    const Bitboard twice = forward(forward(pawns & start, us) & empty, us) & empty & push_target;
+    list = emit_pawn_set(list, twice, 2 * up, KIND_DOUBLE_PUSH);
+  }
+
+  const Bitboard cap1 = diag_first(pawns, us) & enemies;
+  const Bitboard cap2 = diag_second(pawns, us) & enemies;
+  list = emit_promotion_set(list, cap1 & rank8, first, KIND_PROMO_CAPTURE_N);
+  list = emit_promotion_set(list, cap2 & rank8, second, KIND_PROMO_CAPTURE_N);
+  list = emit_pawn_set(list, cap1 & ~rank8, first, KIND_CAPTURE);
+  list = emit_pawn_set(list, cap2 & ~rank8, second, KIND_CAPTURE);
+
+  if (pos.ep_square != NO_SQUARE) {
+    Bitboard attackers = pawns & pawn_attacks[us ^ 1][pos.ep_square];
+    while (attackers) *list++ = encode_move(pop_lsb(attackers), pos.ep_square, KIND_EN_PASSANT);
+  }
+  return list;
+}
+
+Move* generate_piece_moves(const Position& pos, Move* list, int type, Bitboard target) {
+  const int us = pos.side;
+  const Bitboard enemies = pos.by_color[us ^ 1];
+  const Bitboard own = pos.by_color[us];
+  Bitboard pieces = pos.pieces[make_piece(us, type)];
+  while (pieces) {
+    const int from = pop_lsb(pieces);
+    Bitboard dests = attacks_by_type(type, from, us, pos.occupied) & ~own & target;
+    while (dests) {
+      const int to = pop_lsb(dests);
+      *list++ = encode_move(from, to, (enemies & square_bb(to)) ? KIND_CAPTURE : KIND_QUIET);
+    }
+  }
+  return list;
+}
+
+Move* generate_castling_moves(const Position& pos, Move* list) {
+  struct Castling {
+    int32_t right;
+    Bitboard must_be_empty;
+    int checked[3];  // king square, passed square, landing square
+    int king_to;
+    int kind;
+  };
+  static constexpr Castling CASTLINGS[2][2] = {
+      {{1, square_bb(5) | square_bb(6), {4, 5, 6}, 6, KIND_CASTLE_KING},
+       {2, square_bb(1) | square_bb(2) | square_bb(3), {4, 3, 2}, 2, KIND_CASTLE_QUEEN}},
+      {{4, square_bb(61) | square_bb(62), {60, 61, 62}, 62, KIND_CASTLE_KING},
+       {8, square_bb(57) | square_bb(58) | square_bb(59), {60, 59, 58}, 58, KIND_CASTLE_QUEEN}},
+  };
+  const int us = pos.side;
+  for (const Castling& c : CASTLINGS[us]) {
+    if (!(pos.castling & c.right) || (pos.occupied & c.must_be_empty)) continue;
+    bool attacked = false;
+    for (int sq : c.checked)
+      if (is_square_attacked(sq, us ^ 1, pos.occupied, pos)) {
+        attacked = true;
+        break;
+      }
+    if (!attacked) *list++ = encode_move(c.checked[0], c.king_to, c.kind);
+  }
+  return list;
+}
+
+Move* generate_all_moves(const Position& pos, Move* list) {
+  if (move_bound(pos) <= MAX_MOVES) return generate_all_unbounded(pos, list);
+  return generate_bounded(pos, list, generate_all_unbounded);
+}
+
+Move* generate_tactical_moves(const Position& pos, Move* list) {
+  if (tactical_bound(pos) <= MAX_MOVES) return generate_tactical_unbounded(pos, list);
+  return generate_bounded(pos, list, generate_tactical_unbounded);
+}
+
+void generate_legal_moves(Position& pos, MoveList& list) {
+  Move moves[MAX_MOVES];
+  Move* end = generate_all_moves(pos, moves);
+  list.count = 0;
+  for (Move* m = moves; m < end; ++m) {
+    make_move(pos, *m);
+    bool legal = mover_king_safe(pos);
+    unmake_move(pos, *m);
+    if (legal) list.moves[list.count++] = *m;
+  }
+}

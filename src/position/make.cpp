@@ -1,0 +1,185 @@
+#include <cstddef>
+#include <cstring>
+
+#include "eval/pst.h"
+#include "position/position.h"
+
+namespace {
+
+// Rook corner and castling square by [colour][kind - KIND_CASTLE_KING].
+constexpr int ROOK_FROM[2][2] = {{7, 0}, {63, 56}};
+constexpr int ROOK_TO[2][2] = {{5, 3}, {61, 59}};
+
+inline void remove_piece(Position& pos, int code, int sq) {
+  Bitboard b = square_bb(sq);
+  pos.pieces[code] ^= b;
+  pos.by_color[piece_color(code)] ^= b;
+  pos.occupied ^= b;
+  pos.board[sq] = NO_PIECE;
+}
+
+inline void put_piece(Position& pos, int code, int sq) {
+  Bitboard b = square_bb(sq);
+  pos.pieces[code] |= b;
+  pos.by_color[piece_color(code)] |= b;
+  pos.occupied |= b;
+  pos.board[sq] = code;
+}
+
+inline void shift_piece(Position& pos, int code, int from, int to) {
+  Bitboard b = square_bb(from) | square_bb(to);
+  pos.pieces[code] ^= b;
+  pos.by_color[piece_color(code)] ^= b;
+  pos.occupied ^= b;
+  pos.board[from] = NO_PIECE;
+  pos.board[to] = code;
+}
+
+// The three state fields and the two keys lie in the same order in the position and in
+// the history entry, and are copied in blocks of the same width both ways: the next
+// make reads what the last unmake wrote, and equal widths let those loads forward from
+// the pending stores instead of stalling.
+static_assert(offsetof(Position, castling) == offsetof(Position, ep_square) + 4 &&
+                  offsetof(Position, halfmove_clock) == offsetof(Position, ep_square) + 8 &&
+                  offsetof(Position, pawn_key) == offsetof(Position, key) + 8,
+              "state fields must stay contiguous");
+static_assert(offsetof(UndoEntry, castling) == 4 && offsetof(UndoEntry, halfmove_clock) == 8 &&
+                  offsetof(UndoEntry, pawn_key) == offsetof(UndoEntry, key) + 8,
+              "undo fields must stay contiguous");
+
+inline void save_state(const Position& pos, UndoEntry& e) {
+  std::memcpy(&e.ep_square, &pos.ep_square, 12);
+  e.captured = 6;
+  std::memcpy(&e.key, &pos.key, 16);
+}
+
+inline void restore_state(Position& pos, const UndoEntry& e) {
+  std::memcpy(&pos.ep_square, &e.ep_square, 12);
+  std::memcpy(&pos.key, &e.key, 16);
+}
+
+}  // namespace
+
+void make_move(Position& pos, Move m) {
+  const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+  const int us = pos.side;
+  const int p = pos.board[from];
+
+  UndoEntry& e = pos.history[pos.history_len];
+  save_state(pos, e);
+
+  uint64_t key = pos.key ^ zobrist_castling[pos.castling] ^ zobrist_side;
+  uint64_t pawn_key = pos.pawn_key;
+  Score pst = pos.pst_total;
+  if (pos.ep_square != NO_SQUARE) {
+    key ^= zobrist_ep[pos.ep_square & 7];
+    pos.ep_square = NO_SQUARE;
+  }
+  pos.halfmove_clock++;
+
+  if (kind & 4) {
+    // The en-passant victim stands beside the mover, one rank behind the target square.
+    const int cap_sq = kind == KIND_EN_PASSANT ? (to ^ 8) : to;
+    const int c = pos.board[cap_sq];
+    e.captured = piece_type(c);
+    remove_piece(pos, c, cap_sq);
+    key ^= zobrist_piece[c][cap_sq];
+    if (piece_type(c) == PAWN) pawn_key ^= zobrist_piece[c][cap_sq];
+    pst -= pst_score[c][cap_sq];
+    pos.halfmove_clock = 0;
+  }
+
+  if (piece_type(p) == PAWN) pos.halfmove_clock = 0;
+
+  if (kind & 8) {
+    remove_piece(pos, p, from);
+    key ^= zobrist_piece[p][from];
+    pawn_key ^= zobrist_piece[p][from];
+    pst -= pst_score[p][from];
+    const int q = make_piece(us, promotion_type(m));
+    put_piece(pos, q, to);
+    key ^= zobrist_piece[q][to];
+    pst += pst_score[q][to];
+  } else {
+    shift_piece(pos, p, from, to);
+    const uint64_t z = zobrist_piece[p][from] ^ zobrist_piece[p][to];
+    key ^= z;
+    if (piece_type(p) == PAWN) pawn_key ^= z;
+    pst += pst_score[p][to] - pst_score[p][from];
+
+    if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
+      const int r = make_piece(us, ROOK);
+      const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
+      shift_piece(pos, r, rf, rt);
+      key ^= zobrist_piece[r][rf] ^ zobrist_piece[r][rt];
+      pst += pst_score[r][rt] - pst_score[r][rf];
+    } else if (kind == KIND_DOUBLE_PUSH) {
+      pos.ep_square = (from + to) >> 1;
+      key ^= zobrist_ep[pos.ep_square & 7];
+    }
+  }
+
+  pos.castling &= castling_mask[from] & castling_mask[to];
+  key ^= zobrist_castling[pos.castling];
+  pos.side = us ^ 1;
+  pos.fullmove_number += us;
+  pos.history_len++;
+  pos.key = key;
+  pos.pawn_key = pawn_key;
+  pos.pst_total = pst;
+}
+
+void unmake_move(Position& pos, Move m) {
+  const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+  const UndoEntry& e = pos.history[--pos.history_len];
+  const int us = pos.side ^ 1, them = pos.side;
+  pos.side = us;
+  Score pst = pos.pst_total;
+
+  if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
+    const int r = make_piece(us, ROOK);
+    const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
+    shift_piece(pos, r, rt, rf);
+    pst += pst_score[r][rf] - pst_score[r][rt];
+  }
+
+  const int x = pos.board[to];
+  if (kind & 8) {
+    remove_piece(pos, x, to);
+    pst -= pst_score[x][to];
+    const int pawn = make_piece(us, PAWN);
+    put_piece(pos, pawn, from);
+    pst += pst_score[pawn][from];
+  } else {
+    shift_piece(pos, x, to, from);
+    pst += pst_score[x][from] - pst_score[x][to];
+  }
+
+  if (kind & 4) {
+    const int cap_sq = kind == KIND_EN_PASSANT ? (to ^ 8) : to;
+    const int c = make_piece(them, e.captured);
+    put_piece(pos, c, cap_sq);
+    pst += pst_score[c][cap_sq];
+  }
+
+  restore_state(pos, e);
+  pos.fullmove_number -= us;
+  pos.pst_total = pst;
+}
+
+void make_null_move(Position& pos) {
+  save_state(pos, pos.history[pos.history_len]);
+  if (pos.ep_square != NO_SQUARE) {
+    pos.key ^= zobrist_ep[pos.ep_square & 7];
+    pos.ep_square = NO_SQUARE;
+  }
+  pos.key ^= zobrist_side;
+  pos.side ^= 1;
+  pos.halfmove_clock++;
+  pos.history_len++;
+}
+
+void unmake_null_move(Position& pos) {
+  pos.side ^= 1;
+  restore_state(pos, pos.history[--pos.history_len]);
+}

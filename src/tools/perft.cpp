@@ -1,0 +1,83 @@
+#include "tools/perft.h"
+
+#include <cstdio>
+
+#include "movegen/movegen.h"
+
+const PerftCase PERFT_SUITE[PERFT_SUITE_SIZE] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609, "startpos depth 5"},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690, "kiwipete depth 5"},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6, 11030083, "pos3 depth 6"},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5, 15833292, "pos4 depth 5"},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5, 89941194, "pos5 depth 5"},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/p1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5, 180719404, "pos6 depth 5"},
+};
+
+namespace {
+
+uint64_t perft_tree(Position& pos, int depth) {
+  Move moves[MAX_MOVES];
+  Move* end = generate_all_moves(pos, moves);
+  uint64_t nodes = 0;
+  if (depth == 1) {
+    for (Move* m = moves; m < end; ++m) {
+      make_move(pos, *m);
+      nodes += mover_king_safe(pos);
+      unmake_move(pos, *m);
+    }
+    return nodes;
+  }
+  for (Move* m = moves; m < end; ++m) {
+    make_move(pos, *m);
+    if (mover_king_safe(pos)) nodes += perft_tree(pos, depth - 1);
+    unmake_move(pos, *m);
+  }
+  return nodes;
+}
+
+// Each ply of the tree takes one history entry.
+int clamp_depth(const Position& pos, int depth) {
+  int room = MAX_HISTORY - pos.history_len;
+  return depth < room ? depth : room;
+}
+
+}  // namespace
+
+uint64_t perft(Position& pos, int depth) {
+  depth = clamp_depth(pos, depth);
+  return depth <= 0 ? 1 : perft_tree(pos, depth);
+}
+
+void perft_divide(Position& pos, int depth) {
+  depth = clamp_depth(pos, depth);
+  Move moves[MAX_MOVES];
+  Move* end = generate_all_moves(pos, moves);
+  uint64_t total = 0;
+  for (Move* m = moves; m < end; ++m) {
+    make_move(pos, *m);
+    if (mover_king_safe(pos)) {
+      uint64_t n = depth > 1 ? perft_tree(pos, depth - 1) : 1;
+      std::printf("%s: %llu\n", move_to_uci(*m), static_cast<unsigned long long>(n));
+      total += n;
+    }
+    unmake_move(pos, *m);
+  }
+  std::printf("Total: %llu\n", static_cast<unsigned long long>(total));
+}
+
+int perft_suite() {
+  static Position pos;  // the record with its history is too large for a small stack
+  std::printf("Running perft test suite (%d positions)...\n\n", PERFT_SUITE_SIZE);
+  int passed = 0;
+  for (const PerftCase& c : PERFT_SUITE) {
+    set_fen(pos, c.fen);
+    uint64_t n = perft(pos, c.depth);
+    bool ok = n == c.expected;
+    passed += ok;
+    std::printf("[%s] %s  got %llu  expected %llu\n", ok ? "PASS" : "FAIL", c.label, static_cast<unsigned long long>(n),
+                static_cast<unsigned long long>(c.expected));
+  }
+  std::printf("\n%d/%d passed\n", passed, PERFT_SUITE_SIZE);
+  std::fflush(stdout);
+  return passed;
+}
