@@ -1,0 +1,69 @@
+// Staged move picker: table move, good captures, quiet moves, bad captures; or, in check,
+// one scored list of every pseudo-legal move.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "position/position.h"
+
+// ---- Data ------------------------------------------------------------------
+
+enum PickerStage : int32_t {
+  STAGE_TT_MOVE = 0,
+  STAGE_GEN_CAPTURES = 1,
+  STAGE_GOOD_CAPTURES = 2,
+  STAGE_GEN_QUIETS = 3,
+  STAGE_QUIETS = 4,
+  STAGE_BAD_CAPTURES = 5,
+  STAGE_EVASIONS = 6,
+  STAGE_ALL_MOVES = 7,
+  STAGE_DONE = 8,
+};
+
+// Lives in the node's stack frame; the search sets stage, tt_move, ply, prev_piece,
+// prev_to and zeroes bad_count and bad_index. The generating stages set count and index.
+struct MovePicker {
+  int32_t stage;
+  Move tt_move;
+  int32_t ply;
+  int32_t prev_piece;  // 12 when there is no previous move
+  int32_t prev_to;
+  Move moves[MAX_MOVES];
+  int32_t scores[MAX_MOVES];
+  int32_t count;
+  int32_t index;
+  Move bad_captures[MAX_MOVES];
+  int32_t bad_count;
+  int32_t bad_index;
+};
+
+// Ordering scores. The history tables stay within +-16384, so these bonuses keep the
+// classes apart: killers above the counter move above other quiets, and in check the
+// good captures and quiet promotions above every quiet move and the losing captures below.
+constexpr int32_t SCORE_TT_DUPLICATE = -999999;
+constexpr int32_t EVASION_TT_MOVE = 2000000;
+constexpr int32_t EVASION_GOOD_CAPTURE = 1000000;
+constexpr int32_t EVASION_BAD_CAPTURE = -500000;
+constexpr int32_t EVASION_QUIET_PROMOTION = 900000;
+constexpr int32_t KILLER_1_BONUS = 800000;
+constexpr int32_t KILLER_2_BONUS = 700000;
+constexpr int32_t COUNTER_MOVE_BONUS = 600000;
+
+// ---- Functions -------------------------------------------------------------
+
+// Sets a picker up for a node (the fields the search owns).
+void picker_init(MovePicker& mp, bool in_check, Move tt_move, int ply, int prev_piece, int prev_to);
+
+// The next pseudo-legal move, or 0 once exhausted (and on every later call).
+Move next_move(MovePicker& mp, const Position& pos, bool skip_quiets);
+
+int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to);
+
+// First index of the highest score in [start, end); start when the range has one entry.
+inline int pick_best(const int32_t* scores, int start, int end) {
+  int best = start;
+  for (int i = start + 1; i < end; ++i)
+    if (scores[i] > scores[best]) best = i;
+  return best;
+}

@@ -1,0 +1,58 @@
+// Swap-list exchange: each side recaptures with its least valuable attacker and may stop.
+#include "ordering/see.h"
+
+#include "movegen/attacks.h"
+
+int32_t see(const Position& pos, Move m) {
+  const int from = move_from(m);
+  const int to = move_to(m);
+  const Bitboard* pc = pos.pieces;
+
+  // An empty target (code 12, a quiet promotion) counts as a pawn, like en passant.
+  const int captured = move_kind(m) == KIND_EN_PASSANT ? PAWN : pos.board[to] % 6;
+
+  int32_t gain[SEE_SWAP_LIST];
+  gain[0] = see_piece_values[captured];
+
+  // The en-passant victim stays in occ: it still blocks rays through its square.
+  Bitboard occ = pos.occupied ^ square_bb(from);
+  const Bitboard diag = pc[BISHOP] | pc[QUEEN] | pc[6 + BISHOP] | pc[6 + QUEEN];
+  const Bitboard straight = pc[ROOK] | pc[QUEEN] | pc[6 + ROOK] | pc[6 + QUEEN];
+
+  Bitboard attackers = (bishop_attacks(to, occ) & diag) | (rook_attacks(to, occ) & straight) |
+                       (king_attacks[to] & (pc[KING] | pc[6 + KING])) |
+                       (knight_attacks[to] & (pc[KNIGHT] | pc[6 + KNIGHT])) |
+                       (pawn_attacks[BLACK][to] & pc[PAWN]) | (pawn_attacks[WHITE][to] & pc[6 + PAWN]);
+  attackers &= occ;
+
+  int side = pos.side ^ 1;
+  int on_square = pos.board[from] % 6;
+  int d = 0;
+  while (d < SEE_SWAP_LIST - 1) {
+    ++d;
+    gain[d] = see_piece_values[on_square] - gain[d - 1];
+
+    const Bitboard* own = pc + side * 6;
+    int type = PAWN;
+    Bitboard candidates = 0;
+    for (; type <= KING; ++type) {
+      candidates = attackers & own[type];
+      if (candidates) break;
+    }
+    if (!candidates) break;
+
+    Bitboard used = candidates & (0 - candidates);
+    attackers ^= used;
+    occ ^= used;
+    attackers = (attackers | (bishop_attacks(to, occ) & diag) | (rook_attacks(to, occ) & straight)) & occ;
+    side ^= 1;
+    on_square = type;
+  }
+  // When the list was cut the last entry was never answered; it is dropped like the
+  // entry of a side without attackers.
+  for (int k = d - 1; k >= 1; --k) {
+    int32_t stop_here = -gain[k - 1];
+    gain[k - 1] = -(stop_here > gain[k] ? stop_here : gain[k]);
+  }
+  return gain[0];
+}

@@ -1,0 +1,296 @@
+// The alpha-beta node procedure: draws, table and tablebase cut-offs, static pruning,
+// the staged move loop with extensions, pruning and late-move reductions.
+#include <cstring>
+
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "ordering/picker.h"
+#include "ordering/see.h"
+#include "platform/platform.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "tablebase/tablebase.h"
+#include "uci/input.h"
+
+RootExclusion root_exclusion;
+TimeBudget time_budget;
+
+// The clock and the input are looked at only every POLL_INTERVAL nodes, and never in the
+// first iteration, so that every search has a depth-1 result to report.
+static inline void count_node() {
+  if ((++search_state.nodes & (POLL_INTERVAL - 1)) != 0 || search_state.iteration_depth < 2) return;
+  if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
+  if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) search_state.stop = true;
+  poll_input();
+}
+
+// Same side to move, within the plies since the last capture or pawn move; once is enough.
+static bool is_repetition(const Position& pos) {
+  const int h = pos.history_len;
+  const int oldest = h - pos.halfmove_clock;
+  for (int i = h - 2; i >= oldest && i >= 0; i -= 2)
+    if (pos.history[i].key == pos.key) return true;
+  return false;
+}
+
+static inline bool has_non_pawn_material(const Position& pos) {
+  const Bitboard* p = pos.pieces + pos.side * 6;
+  return (p[KNIGHT] | p[BISHOP] | p[ROOK] | p[QUEEN]) != 0;
+}
+
+static inline bool root_excluded(Move m) {
+  for (int i = 0; i < root_exclusion.count; ++i)
+    if (root_exclusion.moves[i] == m) return true;
+  return false;
+}
+
+static inline void update_pv(SearchFrame* frame, Move m) {
+  int n = frame[1].pv_length;
+  if (n > MAX_PLY - 1) n = MAX_PLY - 1;
+  frame->pv[0] = m;
+  std::memcpy(frame->pv + 1, frame[1].pv, sizeof(Move) * n);
+  frame->pv_length = n + 1;
+}
+
+// Tablebase probe of a non-PV node. Returns true with *result when the node is decided;
+// otherwise the window may have been narrowed to the proven bound.
+static bool probe_tablebase(Position& pos, int depth, int ply, int& alpha, int& beta, int& result) {
+  if (!tb_piece_limit || pos.castling || pos.halfmove_clock != 0 || popcount(pos.occupied) > tb_piece_limit)
+    return false;
+  int wdl;
+  if (!tb_probe_wdl(pos, &wdl)) return false;
+  ++search_state.nodes;
+  switch (wdl) {
+    case -2:
+      if (beta > -SCORE_TB_WIN) beta = -SCORE_TB_WIN;
+      if (alpha < -SCORE_TB_WIN) return false;
+      tt_store(pos.key, -SCORE_TB_WIN, BOUND_UPPER, depth, MOVE_NONE, ply);
+      result = -SCORE_TB_WIN;
+      return true;
+    case 2:
+      if (alpha < SCORE_TB_WIN) alpha = SCORE_TB_WIN;
+      if (beta > SCORE_TB_WIN) return false;
+      tt_store(pos.key, SCORE_TB_WIN, BOUND_LOWER, depth, MOVE_NONE, ply);
+      result = SCORE_TB_WIN;
+      return true;
+    default:
+      // Blessed loss, draw and cursed win map to -1, 0 and 1.
+      if (wdl < -2 || wdl > 2) return false;
+      tt_store(pos.key, wdl, BOUND_EXACT, depth, MOVE_NONE, ply);
+      result = wdl;
+      return true;
+  }
+}
+
+// ProbCut: a capture that beats beta by a margin in a reduced search refutes the node.
+static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int ply, int& result) {
+  const int pb = beta + PROBCUT_MARGIN;
+  Move list[MAX_MOVES];
+  Move* end = generate_tactical_moves(pos, list);
+  for (Move* p = list; p < end; ++p) {
+    const Move m = *p;
+    if (see(pos, m) < 0) continue;
+    make_move(pos, m);
+    if (!mover_king_safe(pos)) {
+      unmake_move(pos, m);
+      continue;
+    }
+    int s = -quiescence(pos, frame + 1, -pb, -pb + 1, ply + 1);
+    if (s >= pb) s = -alpha_beta(pos, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
+    unmake_move(pos, m);
+    if (s >= pb) {
+      result = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply) {
+  frame->pv_length = 0;
+  if (search_state.stop) return 0;
+  count_node();
+  if (ply > search_state.seldepth) search_state.seldepth = ply;
+  if (ply >= MAX_PLY) return evaluate(pos);
+  if (depth <= 0) return quiescence(pos, frame, alpha, beta, ply);
+
+  // The root is searched even when it repeats the game or passed the fifty-move mark:
+  // the interface still wants a real move and a pv from it.
+  if (ply > 0) {
+    if (pos.halfmove_clock >= 100) return 0;
+    if (is_repetition(pos)) return 0;
+  }
+
+  const int alpha_orig = alpha;
+  if (alpha < ply - SCORE_MATE) alpha = ply - SCORE_MATE;
+  if (beta > SCORE_MATE - 1 - ply) beta = SCORE_MATE - 1 - ply;
+  if (alpha >= beta) return alpha;
+
+  TTEntry tte = {};
+  const bool tt_hit = tt_probe(pos.key, ply, tte);
+  const Move tt_move = tt_hit ? tte.move : MOVE_NONE;
+  const int tt_score = tt_hit ? tte.score : SCORE_NONE;
+  const int tt_depth = tt_hit ? tte.depth : 0;
+  if (tt_hit && !pv_node && tt_depth >= depth && tt_cuts(tte, alpha, beta)) return tt_score;
+
+  if (!pv_node) {
+    int tb_score;
+    if (probe_tablebase(pos, depth, ply, alpha, beta, tb_score)) return tb_score;
+  }
+
+  const bool checked = in_check(pos);
+  int eval = SCORE_NONE;
+  bool improving = false;
+  if (checked) {
+    frame->static_eval = SCORE_NONE;
+  } else {
+    eval = evaluate(pos);
+    frame->static_eval = eval;
+    improving = ply >= 2 && frame[-2].static_eval != SCORE_NONE && eval > frame[-2].static_eval;
+  }
+
+  if (!pv_node && !checked) {
+    const int margin = depth * (improving ? RFP_MARGIN_IMPROVING : RFP_MARGIN);
+    if (depth <= RFP_MAX_DEPTH && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
+
+    if (depth < 3) {
+      if (eval + RAZOR_MARGIN <= alpha) return quiescence(pos, frame, alpha, beta, ply);
+    } else {
+      if (eval >= beta && has_non_pawn_material(pos)) {
+        const int r = 3 + depth / 4 + (improving ? 1 : 0);
+        frame->current_move = MOVE_NULL;
+        make_null_move(pos);
+        const int score = -alpha_beta(pos, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
+        unmake_null_move(pos);
+        // A null-move mate proves nothing about mates with a real move; keep it a bound.
+        if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
+      }
+      int pc_score;
+      if (depth >= PROBCUT_MIN_DEPTH && eval >= beta && probcut(pos, frame, depth, beta, ply, pc_score))
+        return pc_score;
+    }
+  }
+
+  // Without a table move the ordering is poor; a shallower search is the cheaper bet.
+  if (tt_move == MOVE_NONE && depth >= 4) --depth;
+
+  int prev_piece = NO_PIECE;
+  int prev_to = 0;
+  const Move pm = frame[-1].current_move;
+  if (pm != MOVE_NONE && pm != MOVE_NULL) {
+    prev_to = move_to(pm);
+    prev_piece = pos.board[prev_to];
+  }
+
+  MovePicker mp;
+  picker_init(mp, checked, tt_move, ply, prev_piece, prev_to);
+
+  Move quiets[MAX_MOVES];
+  int quiet_count = 0;
+  int best_score = -SCORE_INFINITE;
+  Move best_move = MOVE_NONE;
+  int move_count = 0;
+  bool skip_quiets = false;
+  const int us = pos.side;
+
+  Move m = next_move(mp, pos, false);
+  if (m == MOVE_NONE) return checked ? ply - SCORE_MATE : 0;
+
+  for (; m != MOVE_NONE; m = next_move(mp, pos, skip_quiets)) {
+    if (m == frame->excluded_move) continue;
+    if (ply == 0 && root_excluded(m)) continue;
+
+    const bool capture = is_capture(m);
+    const bool quiet = !capture && !is_promotion(m);
+    int ext = 0;
+
+    // The pruning decisions below do not depend on the move's legality (futility and
+    // late-move pruning test only the node), so they are taken before the move is made:
+    // pruned moves then cost no make at all, and the search order is unchanged.
+    if (!pv_node) {
+      if (skip_quiets && quiet) continue;
+      if (capture && depth <= SEE_PRUNE_MAX_DEPTH && see(pos, m) < -SEE_PRUNE_PER_DEPTH * depth) continue;
+      if (!checked && quiet) {
+        if (depth <= FUTILITY_MAX_DEPTH &&
+            eval + (improving ? FUTILITY_MARGIN_IMPROVING : FUTILITY_MARGIN) * depth <= alpha) {
+          skip_quiets = true;
+          continue;
+        }
+        if (depth <= LMP_MAX_DEPTH && move_count >= LMP_LIMIT[improving][depth]) {
+          skip_quiets = true;
+          continue;
+        }
+      }
+    }
+    if (checked) ext = 1;
+
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = pos.board[from];
+
+    const bool singular_candidate = !checked && depth >= SINGULAR_MIN_DEPTH && m == tt_move && tt_hit &&
+                                    tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
+                                    (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
+    make_move(pos, m);
+    if (!mover_king_safe(pos)) {
+      unmake_move(pos, m);
+      continue;
+    }
+    if (singular_candidate) {
+      // Is the table move the only good one? Search the rest at half depth just below
+      // its score; if they all fail low, the table move earns an extension.
+      unmake_move(pos, m);
+      const int s_beta = tt_score - 2 * depth;
+      const Move saved_excluded = frame->excluded_move;
+      frame->excluded_move = m;
+      const int s = alpha_beta(pos, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
+      frame->excluded_move = saved_excluded;
+      if (s < s_beta) ext = 1;
+      make_move(pos, m);
+    }
+
+    frame->current_move = m;
+    ++move_count;
+    const int new_depth = depth - 1 + ext;
+    int score;
+    if (move_count == 1) {
+      score = -alpha_beta(pos, frame + 1, new_depth, -beta, -alpha, pv_node, ply + 1);
+    } else {
+      int r = 0;
+      if (!checked && quiet && depth >= 3 && move_count >= 4) {
+        int32_t hs = history_table[us][from][to];
+        if (prev_piece != NO_PIECE && piece != NO_PIECE) hs += continuation_history[prev_piece][prev_to][piece][to];
+        r = lmr_reduction(depth, move_count, pv_node, improving, hs);
+      }
+      score = -alpha_beta(pos, frame + 1, new_depth - r, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && r > 0) score = -alpha_beta(pos, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && score < beta) score = -alpha_beta(pos, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
+    }
+    unmake_move(pos, m);
+    if (search_state.stop) return 0;
+
+    if (quiet) quiets[quiet_count++] = m;
+    if (score > best_score) {
+      best_score = score;
+      best_move = m;
+      update_pv(frame, m);
+      if (score > alpha) {
+        alpha = score;
+        if (score >= beta) {
+          if (quiet) history_cutoff(pos, m, ply, quiets, quiet_count, depth, prev_piece, prev_to);
+          break;
+        }
+      }
+    }
+  }
+
+  // Everything pruned or illegal: scored as if no move existed, and not stored, since
+  // the pruning makes the result a guess.
+  if (move_count == 0) return checked ? ply - SCORE_MATE : 0;
+
+  const int bound = best_score >= beta ? BOUND_LOWER : (best_score > alpha_orig ? BOUND_EXACT : BOUND_UPPER);
+  tt_store(pos.key, best_score, bound, depth, best_move, ply);
+  return best_score;
+}

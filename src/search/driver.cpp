@@ -1,0 +1,152 @@
+// The search driver: one iteration per depth, one root search per MultiPV line.
+#include "search/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+#include "tablebase/tablebase.h"
+#include "uci/input.h"
+
+SearchState search_state;
+int32_t multi_pv = 1;
+RootLine root_lines[MAX_LINES];
+
+static SearchFrame frames[FRAME_STACK_SIZE];
+static int previous_line_count;
+
+AspirationWindow aspiration_window(int32_t prev) {
+  return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
+}
+
+bool widen_window(AspirationWindow& w, int32_t score) {
+  if (score <= w.alpha)
+    w.alpha -= w.delta;
+  else if (score >= w.beta)
+    w.beta += w.delta;
+  else
+    return false;
+  w.delta *= 2;
+  if (w.alpha < -ASPIRATION_LIMIT) w.alpha = -SCORE_INFINITE;
+  if (w.beta > ASPIRATION_LIMIT) w.beta = SCORE_INFINITE;
+  return true;
+}
+
+static int64_t elapsed_ms() { return static_cast<int64_t>(now_ms() - time_budget.start); }
+
+void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+  const int64_t elapsed = elapsed_ms();
+  const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
+  // One write per line: output is unbuffered, and a reader should never see half a line.
+  char buf[256 + MAX_PLY * 6];
+  int n = std::snprintf(buf, 256, "info depth %d seldepth %d", depth, search_state.seldepth);
+  if (multi_pv > 1) n += std::snprintf(buf + n, 256 - n, " multipv %d", line_index + 1);
+  if (score >= SCORE_MATE_BOUND)
+    n += std::snprintf(buf + n, 256 - n, " score mate %d", (SCORE_MATE + 1 - score) / 2);
+  else if (score <= -SCORE_MATE_BOUND)
+    n += std::snprintf(buf + n, 256 - n, " score mate %d", -((score + SCORE_MATE + 1) / 2));
+  else
+    n += std::snprintf(buf + n, 256 - n, " score cp %d", score);
+  n += std::snprintf(buf + n, 256 - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
+                     (unsigned long long)nps, (long long)elapsed);
+  if (pv_length > MAX_PLY) pv_length = MAX_PLY;
+  for (int i = 0; i < pv_length; ++i) n += std::snprintf(buf + n, sizeof(buf) - n, " %s", move_to_uci(pv[i]));
+  std::snprintf(buf + n, sizeof(buf) - n, "\n");
+  std::fputs(buf, stdout);
+  std::fflush(stdout);
+}
+
+static void print_bestmove(Move m) {
+  std::printf("bestmove %s\n", move_to_uci(m));
+  std::fflush(stdout);
+}
+
+// The tablebase answers the root outright when it holds the position.
+static bool root_tablebase_move(Position& pos) {
+  if (!tb_piece_limit || pos.castling || popcount(pos.occupied) > tb_piece_limit) return false;
+  Move m = MOVE_NONE;
+  if (!tb_root_move(pos, &m) || m == MOVE_NONE) return false;
+  search_state.best_move = m;
+  std::printf("info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv %s\n", move_to_uci(m));
+  print_bestmove(m);
+  return true;
+}
+
+static int32_t search_line(Position& pos, int depth, int32_t prev) {
+  SearchFrame* root = frames + ROOT_FRAME;
+  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(pos, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  AspirationWindow w = aspiration_window(prev);
+  int32_t score = alpha_beta(pos, root, depth, w.alpha, w.beta, 1, 0);
+  while (!search_state.stop && widen_window(w, score)) score = alpha_beta(pos, root, depth, w.alpha, w.beta, 1, 0);
+  return score;
+}
+
+void run_search(Position& pos, const SearchLimits& limits) {
+  search_state.nodes = 0;
+  search_state.seldepth = 0;
+  search_state.iteration_depth = 0;
+  search_state.stop = false;
+  search_state.best_move = MOVE_NONE;
+
+  allocate_time(time_budget, limits, pos.side);
+  tt_new_search();
+  history_age();
+  root_exclusion.count = 0;
+  previous_line_count = 0;
+  std::memset(frames, 0, sizeof(frames));
+
+  if (root_tablebase_move(pos)) return;
+
+  MoveList root_moves;
+  generate_legal_moves(pos, root_moves);
+  if (root_moves.count == 0) {
+    print_bestmove(MOVE_NONE);
+    return;
+  }
+
+  int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
+  if (max_depth > MAX_SEARCH_DEPTH) max_depth = MAX_SEARCH_DEPTH;
+  int line_count = multi_pv < root_moves.count ? multi_pv : root_moves.count;
+  if (line_count > MAX_LINES) line_count = MAX_LINES;
+  if (line_count < 1) line_count = 1;
+  std::memset(root_lines, 0, sizeof(RootLine) * line_count);
+
+  const SearchFrame* root = frames + ROOT_FRAME;
+  for (int depth = 1; depth <= max_depth; ++depth) {
+    if (search_state.stop) break;
+    search_state.iteration_depth = depth;
+    for (int k = 0; k < line_count; ++k) {
+      if (search_state.stop) break;
+      for (int j = 0; j < k; ++j) root_exclusion.moves[j] = root_lines[j].first_move;
+      root_exclusion.count = k;
+      const int32_t prev = (depth > 1 && k < previous_line_count) ? root_lines[k].score : 0;
+      const int32_t score = search_line(pos, depth, prev);
+      // An interrupted line is discarded; depth 1 cannot be interrupted.
+      if (search_state.stop && depth > 1) break;
+      if (root->pv_length == 0) break;
+      RootLine& line = root_lines[k];
+      line.first_move = root->pv[0];
+      line.score = score;
+      line.pv_length = root->pv_length;
+      std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
+      print_info(depth, k, score, line.pv, line.pv_length);
+    }
+    root_exclusion.count = 0;
+    previous_line_count = line_count;
+    if (root_lines[0].pv_length == 0) break;
+    search_state.best_move = root_lines[0].first_move;
+    if (elapsed_ms() >= time_budget.soft_limit) break;
+    if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
+    poll_input();
+    if (search_state.stop) break;
+  }
+  root_exclusion.count = 0;
+  if (search_state.best_move == MOVE_NONE) search_state.best_move = root_moves.moves[0];
+  print_bestmove(search_state.best_move);
+}

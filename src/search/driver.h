@@ -1,0 +1,44 @@
+// Iterative deepening with MultiPV lines, aspiration windows and info reporting.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+// ---- Data ------------------------------------------------------------------
+
+struct RootLine {
+  Move first_move;
+  int32_t score;
+  Move pv[MAX_PLY];
+  int32_t pv_length;
+};
+
+constexpr int MAX_LINES = 256;
+
+// Window around the previous iteration's score; doubled on each failure.
+struct AspirationWindow {
+  int32_t alpha;
+  int32_t beta;
+  int32_t delta;
+};
+
+constexpr int ASPIRATION_MIN_DEPTH = 5;
+constexpr int32_t ASPIRATION_DELTA = 25;
+// A bound this close to a mate score opens fully: mate scores need the whole range.
+constexpr int32_t ASPIRATION_LIMIT = 31900;
+
+// Iterations go no deeper than this: history bonuses (depth squared) and the reduction
+// table are sized for it.
+constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
+
+extern RootLine root_lines[MAX_LINES];
+
+// ---- Functions -------------------------------------------------------------
+
+AspirationWindow aspiration_window(int32_t prev);
+// Widens the side the score fell out of; false when the score lies inside the window.
+bool widen_window(AspirationWindow& w, int32_t score);
+
+// One "info depth ..." line for MultiPV line line_index, flushed.
+void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length);

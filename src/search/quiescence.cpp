@@ -1,0 +1,79 @@
+// Quiescence: stand pat on the static evaluation, then only captures and promotions that
+// do not lose material, best exchange first.
+#include <cstring>
+
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "ordering/picker.h"
+#include "ordering/see.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) {
+  frame->pv_length = 0;
+  if (search_state.stop) return 0;
+  ++search_state.nodes;
+  if (ply > search_state.seldepth) search_state.seldepth = ply;
+
+  const int stand_pat = evaluate(pos);
+  if (ply >= MAX_PLY) return stand_pat;
+  if (stand_pat >= beta) return stand_pat;
+  if (stand_pat > alpha) alpha = stand_pat;
+
+  TTEntry tte;
+  if (tt_probe(pos.key, ply, tte) && tt_cuts(tte, alpha, beta)) return tte.score;
+
+  Move moves[MAX_MOVES];
+  int32_t values[MAX_MOVES];
+  const int n = static_cast<int>(generate_tactical_moves(pos, moves) - moves);
+  for (int i = 0; i < n; ++i) values[i] = see(pos, moves[i]);
+
+  int best_score = stand_pat;
+  Move best_move = MOVE_NONE;
+  int bound = BOUND_UPPER;
+  for (int k = 0; k < n; ++k) {
+    const int i = pick_best(values, k, n);
+    const Move m = moves[i];
+    const int32_t v = values[i];
+    moves[i] = moves[k];
+    values[i] = values[k];
+    moves[k] = m;
+    values[k] = v;
+
+    // Taken in falling exchange order and alpha only rises, so once a move fails one of
+    // these tests every later move fails it too.
+    if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
+
+    make_move(pos, m);
+    if (!mover_king_safe(pos)) {
+      unmake_move(pos, m);
+      continue;
+    }
+    const int score = -quiescence(pos, frame + 1, -beta, -alpha, ply + 1);
+    unmake_move(pos, m);
+    if (search_state.stop) return 0;
+
+    if (score > best_score) {
+      best_score = score;
+      best_move = m;
+      if (score > alpha) {
+        int len = frame[1].pv_length;
+        if (len > MAX_PLY - 1) len = MAX_PLY - 1;
+        frame->pv[0] = m;
+        std::memcpy(frame->pv + 1, frame[1].pv, sizeof(Move) * len);
+        frame->pv_length = len + 1;
+        alpha = score;
+        if (score >= beta) {
+          bound = BOUND_LOWER;
+          break;
+        }
+      }
+    }
+  }
+  if (bound != BOUND_LOWER) bound = best_score > stand_pat ? BOUND_EXACT : BOUND_UPPER;
+  // Depth 0 makes tt_store's replacement test the quiescence one: a deeper entry of
+  // another position from this search is kept.
+  tt_store(pos.key, best_score, bound, 0, best_move, ply);
+  return best_score;
+}

@@ -1,0 +1,71 @@
+// Alpha-beta and quiescence search: the node procedures and the tables they read.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "position/position.h"
+#include "search/timeman.h"
+
+// ---- Data ------------------------------------------------------------------
+
+// One per ply; the node at ply p uses frame p + 2 so that its parent's and grandparent's
+// frames exist at the root too.
+struct SearchFrame {
+  int32_t static_eval;  // SCORE_NONE when the side to move is in check
+  Move excluded_move;  // the singular test's skipped move
+  Move current_move;  // read by the child as its previous move; MOVE_NULL for a null move
+  Move pv[MAX_PLY];
+  int32_t pv_length;
+};
+
+constexpr int FRAME_STACK_SIZE = MAX_PLY + 4;
+constexpr int ROOT_FRAME = 2;
+
+// [depth][move number]: trunc(ln d * ln m / 2.25 + 0.75), row 0 and column 0 zero.
+using ReductionTable = int32_t[128][256];
+extern ReductionTable reduction_table;
+
+// [improving][depth]: searched-move count from which quiet moves are no longer tried.
+constexpr int32_t LMP_LIMIT[2][7] = {
+    {0, 3, 5, 8, 13, 18, 25},
+    {0, 5, 8, 12, 18, 25, 35},
+};
+
+// MultiPV: root moves already taken by earlier lines of this iteration.
+struct RootExclusion {
+  int32_t count;
+  Move moves[MAX_MOVES];
+};
+
+extern RootExclusion root_exclusion;
+extern TimeBudget time_budget;
+
+// Pruning margins, in centipawns.
+constexpr int RFP_MAX_DEPTH = 8;
+constexpr int RFP_MARGIN = 90;
+constexpr int RFP_MARGIN_IMPROVING = 70;
+constexpr int RAZOR_MARGIN = 300;
+constexpr int PROBCUT_MIN_DEPTH = 5;
+constexpr int PROBCUT_MARGIN = 200;
+constexpr int SEE_PRUNE_MAX_DEPTH = 8;
+constexpr int SEE_PRUNE_PER_DEPTH = 50;
+constexpr int FUTILITY_MAX_DEPTH = 3;
+constexpr int FUTILITY_MARGIN = 125;
+constexpr int FUTILITY_MARGIN_IMPROVING = 175;
+constexpr int LMP_MAX_DEPTH = 6;
+constexpr int SINGULAR_MIN_DEPTH = 8;
+constexpr int QS_DELTA_MARGIN = 200;
+// Nodes between two looks at the clock and the input.
+constexpr uint64_t POLL_INTERVAL = 1024;
+
+// ---- Functions -------------------------------------------------------------
+
+void init_reduction_table();
+
+// Fail-soft negamax from the side to move; leaves the node's pv in frame.
+int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply);
+int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply);
+
+// Late-move reduction of a quiet move, history correction included, never below 0.
+int lmr_reduction(int depth, int move_count, bool pv_node, bool improving, int32_t history_score);

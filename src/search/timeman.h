@@ -1,0 +1,26 @@
+// Time management: turns the clock parameters of a go into a soft and a hard limit.
+#pragma once
+
+#include <cstdint>
+
+#include "search/limits.h"
+
+// ---- Data ------------------------------------------------------------------
+
+struct TimeBudget {
+  uint64_t start;  // monotonic clock, milliseconds
+  int64_t soft_limit;  // no new iteration once passed
+  int64_t hard_limit;  // the running iteration is stopped once passed
+  uint64_t node_limit;  // go nodes: stop once this many nodes are visited; 0 = none
+};
+
+constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
+
+// Kept back from the clock for the interface's own delays.
+constexpr int64_t TIME_RESERVE_MS = 100;
+// A fixed move time is cut by this much so that bestmove arrives before the deadline.
+constexpr int64_t MOVETIME_MARGIN_MS = 10;
+
+// ---- Functions -------------------------------------------------------------
+
+void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side);

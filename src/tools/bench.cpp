@@ -1,0 +1,43 @@
+// The benchmark: every position starts from cleared tables, so the node total depends only
+// on the depth, the options and the code.
+#include "tools/bench.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "position/position.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/tt.h"
+
+const char* const BENCH_FENS[BENCH_POSITION_COUNT] = {
+    START_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+};
+
+void run_bench(int depth) {
+  const uint64_t t0 = now_ms();
+  uint64_t total = 0;
+  // The benchmark's own position: the command loop's current one stays as it is.
+  static Position pos;
+  for (const char* fen : BENCH_FENS) {
+    set_fen(pos, fen);
+    history_clear();
+    tt_clear();
+    SearchLimits limits = {};
+    limits.depth = depth;
+    run_search(pos, limits);
+    total += search_state.nodes;
+  }
+  const int64_t elapsed = static_cast<int64_t>(now_ms() - t0);
+  const uint64_t nps = elapsed > 0 ? total * 1000 / static_cast<uint64_t>(elapsed) : 0;
+  std::printf("\n=== Bench ===\n");
+  std::printf("Depth   : %d\n", depth);
+  std::printf("Nodes   : %llu\n", (unsigned long long)total);
+  std::printf("Time    : %lld ms\n", (long long)elapsed);
+  std::printf("NPS     : %llu\n", (unsigned long long)nps);
+  std::fflush(stdout);
+}

@@ -1,0 +1,14 @@
+// Fixed-depth benchmark over five positions: node total (the search's signature) and speed.
+#pragma once
+
+#include <cstdint>
+
+// ---- Data ------------------------------------------------------------------
+
+constexpr int BENCH_POSITION_COUNT = 5;
+extern const char* const BENCH_FENS[BENCH_POSITION_COUNT];
+
+// ---- Functions -------------------------------------------------------------
+
+// Searches each position from cleared tables to depth; prints the searches and a summary.
+void run_bench(int depth);
