@@ -84,7 +84,8 @@ inline bool rook_pawn_vs_rook(const Material& s, const Material& w) {
 }
 
 bool wrong_bishop(const Position& pos, int s, const Material& ms, const Material& mw) {
-  if (ms.bishops < 1 || ms.pawns < 1 || ms.knights + ms.rooks + ms.queens != 0 || !mw.lone_king) return false;
+  if (!mw.lone_king) return false;
+  if (ms.bishops < 1 || ms.pawns < 1 || ms.knights + ms.rooks + ms.queens != 0) return false;
   Bitboard pawns = pos.pieces[make_piece(s, PAWN)];
   int file;
   if (!(pawns & ~FILE_A_BB)) {
@@ -160,11 +161,12 @@ int krpkr_draw(const Position& pos, int color) {
 }
 
 int scale_factor(const Position& pos, int v) {
-  if (!has_both_kings(pos)) return SCALE_NORMAL;
   Material m[2] = {material_of(pos, WHITE), material_of(pos, BLACK)};
 
+  // lone_king holds only for a side that has its king, so a position set up without a king
+  // never reads a missing king's square here; krpkr_draw checks for itself.
   for (int strong = WHITE; strong <= BLACK; ++strong) {
-    if (only_pawn(m[strong]) && m[strong ^ 1].lone_king) {
+    if (only_pawn(m[strong]) && m[strong ^ 1].lone_king && pos.pieces[make_piece(strong, KING)]) {
       if (kpk_probe(pos, strong) != KPK_WIN) return 0;
       break;
     }

@@ -10,11 +10,11 @@ int eval_passed_extras(const Position& pos, int color) {
   const Bitboard* enemy = pos.pieces + them * 6;
   Bitboard own_heavy = own[ROOK] | own[QUEEN];
   Bitboard enemy_heavy = enemy[ROOK] | enemy[QUEEN];
-  // The king terms need both kings; a position set up without one still gets the rest.
+  // A position set up without a king skips the rules that read that king's square.
   bool kings = own[KING] && enemy[KING];
-  int own_king = kings ? lsb(own[KING]) : 0;
-  int enemy_king = kings ? lsb(enemy[KING]) : 0;
-  bool lone_king = kings && pos.by_color[them] == enemy[KING];
+  int own_king = own[KING] ? lsb(own[KING]) : 0;
+  int enemy_king = enemy[KING] ? lsb(enemy[KING]) : 0;
+  bool lone_king = enemy[KING] && pos.by_color[them] == enemy[KING];
   int sign = color == WHITE ? 1 : -1;
   int eg = 0;
   for (Bitboard b = own[PAWN]; b;) {
@@ -73,21 +73,25 @@ int game_phase(const Position& pos) {
 }
 
 int evaluate(const Position& pos) {
-  Score s = pos.pst_total;
-  s += eval_pawns(pos);
-  s += eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK);
-  s += eval_outposts(pos, WHITE) - eval_outposts(pos, BLACK);
-  s += eval_bishop_pair(pos);
-  s += eval_rooks(pos, WHITE) - eval_rooks(pos, BLACK);
-  s += eval_threats(pos, WHITE) - eval_threats(pos, BLACK);
-  // A plain integer lands on the middle-game half only: king safety matters while pieces remain.
-  s += king_danger(pos, BLACK) - king_danger(pos, WHITE);
-  s += make_score(0, eval_passed_extras(pos, WHITE) + eval_passed_extras(pos, BLACK));
-
+  // Checked first because no term can change the verdict.
   if (insufficient_material(pos)) return 0;
 
+  // Summed as unsigned so that a set-up no game reaches (thirty queens) wraps instead of
+  // overflowing; both halves of any real position stay far inside 16 bits.
+  uint32_t s = static_cast<uint32_t>(pos.pst_total);
+  s += static_cast<uint32_t>(eval_pawns(pos));
+  s += static_cast<uint32_t>(eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK));
+  s += static_cast<uint32_t>(eval_outposts(pos, WHITE) - eval_outposts(pos, BLACK));
+  s += static_cast<uint32_t>(eval_bishop_pair(pos));
+  s += static_cast<uint32_t>(eval_rooks(pos, WHITE) - eval_rooks(pos, BLACK));
+  s += static_cast<uint32_t>(eval_threats(pos, WHITE) - eval_threats(pos, BLACK));
+  // A plain integer lands on the middle-game half only: king safety matters while pieces remain.
+  s += static_cast<uint32_t>(king_danger(pos, BLACK) - king_danger(pos, WHITE));
+  s += static_cast<uint32_t>(make_score(0, eval_passed_extras(pos, WHITE) + eval_passed_extras(pos, BLACK)));
+  Score total = static_cast<Score>(s);
+
   int phase = game_phase(pos);
-  int v = (mg_value(s) * phase + eg_value(s) * (PHASE_MAX - phase)) / PHASE_MAX;
+  int v = (mg_value(total) * phase + eg_value(total) * (PHASE_MAX - phase)) / PHASE_MAX;
   v += pos.side == WHITE ? TEMPO_BONUS : -TEMPO_BONUS;
   v += endgame_bonus(pos);
   int f = scale_factor(pos, v);
