@@ -1,0 +1,89 @@
+#include <cstdio>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "eval/pst.h"
+#include "search/history.h"
+#include "search/tt.h"
+#include "tools/bench.h"
+#include "tools/perft.h"
+#include "uci/uci.h"
+
+void new_game(Position& pos) {
+  tt_clear();
+  history_clear();
+  set_fen(pos, START_FEN);
+}
+
+void refresh_pst_total(Position& pos) {
+  Score total = 0;
+  for (int sq = 0; sq < 64; sq++) {
+    int code = pos.board[sq];
+    if (code >= 0 && code < NO_PIECE) total += pst_score[code][sq];
+  }
+  pos.pst_total = total;
+}
+
+// The number after the five letters of "perft" or "bench"; a missing or non-positive one
+// gives the command's default.
+static int depth_argument(const char* line, int fallback) {
+  size_t len = std::strlen(line);
+  int n = parse_int(line + (len < 5 ? len : 5));
+  return n <= 0 ? fallback : n;
+}
+
+static void run_uci(const char*, Position&) { print_uci_block(); }
+static void run_isready(const char*, Position&) {
+  std::printf("readyok\n");
+  std::fflush(stdout);
+}
+static void run_newgame(const char*, Position& pos) { new_game(pos); }
+static void run_position(const char* line, Position& pos) { cmd_position(line, pos); }
+static void run_go(const char* line, Position& pos) { cmd_go(line, pos); }
+static void run_stop(const char*, Position&) { search_state.stop = true; }
+// A Style change rebuilds the tables under the current position, whose running score must
+// then be summed again for make and unmake to keep it exact.
+static void run_setoption(const char* line, Position& pos) {
+  cmd_setoption(line);
+  refresh_pst_total(pos);
+}
+static void run_display(const char*, Position& pos) { cmd_display(pos); }
+static void run_perft_suite(const char*, Position&) { perft_suite(); }
+static void run_perft(const char* line, Position& pos) { perft_divide(pos, depth_argument(line, DEFAULT_PERFT_DEPTH)); }
+static void run_bench_command(const char* line, Position&) { run_bench(depth_argument(line, DEFAULT_BENCH_DEPTH)); }
+static void run_eval(const char*, Position& pos) { eval_trace(pos); }
+static void run_dupcheck(const char*, Position& pos) { cmd_dupcheck(pos); }
+static void run_illegalcheck(const char*, Position& pos) { cmd_illegalcheck(pos); }
+
+struct CommandEntry {
+  const char* word;
+  bool exact;  // the whole line is the word; otherwise the line begins with it
+  void (*run)(const char* line, Position& pos);
+};
+
+// Tried in this order, first match wins: "perfttest" must precede the "perft" prefix.
+static const CommandEntry COMMANDS[] = {
+    {"uci", true, run_uci},
+    {"isready", true, run_isready},
+    {"ucinewgame", true, run_newgame},
+    {"position", false, run_position},
+    {"go", false, run_go},
+    {"stop", true, run_stop},
+    {"setoption", false, run_setoption},
+    {"d", true, run_display},
+    {"perfttest", true, run_perft_suite},
+    {"perft", false, run_perft},
+    {"bench", false, run_bench_command},
+    {"eval", true, run_eval},
+    {"dupcheck", true, run_dupcheck},
+    {"illegalcheck", true, run_illegalcheck},
+};
+
+void handle_command(const char* line, Position& pos) {
+  for (const CommandEntry& c : COMMANDS) {
+    bool hit = c.exact ? std::strcmp(line, c.word) == 0 : std::strncmp(line, c.word, std::strlen(c.word)) == 0;
+    if (!hit) continue;
+    c.run(line, pos);
+    return;
+  }
+}

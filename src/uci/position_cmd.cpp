@@ -1,0 +1,62 @@
+#include <cstring>
+
+#include "movegen/movegen.h"
+#include "uci/uci.h"
+
+static const char* skip_blanks(const char* p) {
+  while (*p == ' ') p++;
+  return p;
+}
+
+// The token's text runs on to the end of the line; only its first five bytes decide.
+static bool token_matches(const char* t, Move m) {
+  if (std::strlen(t) < 4) return false;
+  int from = move_from(m), to = move_to(m);
+  if (t[0] != 'a' + file_of(from) || t[1] != '1' + rank_of(from)) return false;
+  if (t[2] != 'a' + file_of(to) || t[3] != '1' + rank_of(to)) return false;
+  if (is_promotion(m)) return t[4] == "nbrq"[move_kind(m) & 3];
+  return t[4] == '\0' || t[4] == ' ';
+}
+
+static void play_token(const char* token, Position& pos) {
+  MoveList legal;
+  generate_legal_moves(pos, legal);
+  for (int i = 0; i < legal.count; i++) {
+    Move m = legal.moves[i];
+    if (!token_matches(token, m)) continue;
+    if (pos.history_len >= HISTORY_TRIM_THRESHOLD) trim_history(pos, HISTORY_TRIM_KEEP);
+    make_move(pos, m);
+    return;
+  }
+}
+
+void cmd_position(const char* line, Position& pos) {
+  size_t len = std::strlen(line);
+  const char* p = skip_blanks(line + (len < 8 ? len : 8));
+  if (std::strncmp(p, "startpos", 8) == 0) {
+    set_fen(pos, START_FEN);
+    p += 8;
+  } else if (std::strncmp(p, "fen", 3) == 0) {
+    p = skip_blanks(p + 3);
+    // A FEN never contains the letters of "moves", so the first one ends it; a FEN of
+    // fewer than six fields then cannot take the word for a clock field.
+    const char* end = std::strstr(p, "moves");
+    size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (n > FEN_TEXT_SIZE - 1) n = FEN_TEXT_SIZE - 1;
+    char fen[FEN_TEXT_SIZE];
+    std::memcpy(fen, p, n);
+    fen[n] = '\0';
+    set_fen(pos, fen);
+    p = end ? end : p + std::strlen(p);
+  } else {
+    return;
+  }
+  p = std::strstr(p, "moves");
+  if (!p) return;
+  p = skip_blanks(p + 5);
+  while (*p) {
+    play_token(p, pos);
+    while (*p && *p != ' ') p++;
+    p = skip_blanks(p);
+  }
+}

@@ -1,0 +1,71 @@
+// Engine front end: start-up, the command loop and dispatcher, the position, go and
+// setoption commands, the engine options and the diagnostic commands.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+#include "search/limits.h"
+
+// ---- Data ------------------------------------------------------------------
+
+constexpr const char* ENGINE_NAME = "Quorvik";
+constexpr const char* ENGINE_AUTHOR = "the Quorvik developers";
+
+constexpr int HASH_DEFAULT_MIB = 64;
+constexpr int HASH_MIN_MIB = 1;
+constexpr int HASH_MAX_MIB = 2048;
+constexpr int MULTI_PV_MAX = 256;
+
+constexpr int DEFAULT_BENCH_DEPTH = 10;
+constexpr int DEFAULT_PERFT_DEPTH = 1;
+
+// The longest FEN, with every field at its widest, is under 100 bytes; the rest of a
+// longer text is junk that set_fen would not read anyway.
+constexpr int FEN_TEXT_SIZE = 256;
+
+constexpr int SYZYGY_PATH_SIZE = 4096;
+// The SyzygyPath option as last set; empty until a setoption names a path.
+extern char syzygy_path[SYZYGY_PATH_SIZE];
+
+// A history this full gets its oldest entries dropped before the position command plays
+// on, so that a search always finds room for its own plies.
+constexpr int HISTORY_TRIM_THRESHOLD = MAX_HISTORY - HISTORY_SEARCH_RESERVE;
+// More than the repetition test ever looks back: the fifty-move rule ends every older
+// repetition chance.
+constexpr int HISTORY_TRIM_KEEP = 256;
+
+// ---- Functions -------------------------------------------------------------
+
+// Builds every start-up table in its fixed order and makes standard output unbuffered.
+void engine_startup();
+// Frees the transposition table at exit.
+void engine_shutdown();
+// The whole program: start-up, the mode chosen by the arguments, shutdown. Returns 0.
+int engine_main(int argc, char** argv);
+
+// Interactive mode: replays queued lines, reads standard input, dispatches; returns on quit
+// or at end of input.
+void uci_loop();
+
+// Executes one line (zero-terminated, without its line end) on the current position.
+void handle_command(const char* line, Position& pos);
+
+void cmd_position(const char* line, Position& pos);
+SearchLimits parse_go(const char* line);
+void cmd_go(const char* line, Position& pos);
+void cmd_setoption(const char* line);
+void print_uci_block();
+void new_game(Position& pos);
+
+void cmd_display(const Position& pos);
+void cmd_dupcheck(const Position& pos);
+void cmd_illegalcheck(Position& pos);
+
+// Decimal value with leading blanks and an optional sign; saturates at the int32 range
+// instead of overflowing; 0 when no digit follows.
+int32_t parse_int(const char* text);
+
+// Recomputes pst_total from the board, for when the evaluation tables were rebuilt under
+// a position that was set up with the old ones.
+void refresh_pst_total(Position& pos);
