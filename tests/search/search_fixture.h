@@ -1,0 +1,121 @@
+// Set-up shared by the search tests: every table a search reads, a quiet standard input
+// for the poller, a frame stack, and capture of the search's output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "eval/endgame.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "test_support.h"
+
+inline void init_search_tables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  init_core_tables();
+  init_reduction_table();
+  kpk_init();
+}
+
+// The poller reads standard input every 1024 nodes; an open pipe with nothing in it
+// keeps whatever the test runner's input holds away from the search.
+class QuietStdin {
+ public:
+  QuietStdin() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    saved_ = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    writer_ = fds[1];
+    input_reset();
+  }
+  ~QuietStdin() {
+    if (saved_ < 0) return;
+    dup2(saved_, 0);
+    close(saved_);
+    close(writer_);
+    input_reset();
+  }
+  QuietStdin(const QuietStdin&) = delete;
+  QuietStdin& operator=(const QuietStdin&) = delete;
+
+ private:
+  int saved_ = -1;
+  int writer_ = -1;
+};
+
+class SearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_search_tables();
+    if (!tt.entries || tt.count != tt_entry_count(16)) tt_resize(16);
+    tt_clear();
+    history_clear();
+    multi_pv = 1;
+    std::memset(frames_, 0, sizeof(frames_));
+    std::memset(&search_state, 0, sizeof(search_state));
+    root_exclusion.count = 0;
+    time_budget = {now_ms(), TIME_UNLIMITED, TIME_UNLIMITED, 0};
+  }
+  void TearDown() override { multi_pv = 1; }
+
+  // The node at ply p uses frame p + 2, as in the driver.
+  SearchFrame* frame_at(int ply) { return frames_ + ROOT_FRAME + ply; }
+
+  // Runs a search and returns everything it printed.
+  static std::string search_output(Position& pos, const SearchLimits& limits) {
+    testing::internal::CaptureStdout();
+    run_search(pos, limits);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  }
+
+  static SearchLimits depth_limit(int depth) {
+    SearchLimits l = {};
+    l.depth = depth;
+    return l;
+  }
+
+  QuietStdin quiet_stdin_;
+  SearchFrame frames_[FRAME_STACK_SIZE];
+};
+
+// The pseudo-legal move with this UCI text, or 0.
+inline Move find_move(const Position& pos, const char* text) {
+  Move list[MAX_MOVES];
+  Move* end = generate_all_moves(pos, list);
+  for (Move* p = list; p < end; ++p)
+    if (std::strcmp(move_to_uci(*p), text) == 0) return *p;
+  return MOVE_NONE;
+}
+
+// Plays UCI moves on pos (each must be pseudo-legal).
+inline void play(Position& pos, std::initializer_list<const char*> moves) {
+  for (const char* text : moves) {
+    Move m = find_move(pos, text);
+    ASSERT_NE(m, MOVE_NONE) << text;
+    make_move(pos, m);
+  }
+}
