@@ -1,0 +1,101 @@
+// History tables: the gravity rule, the cut-off update with killers and counter moves,
+// and ageing at the start of a search.
+#include "search/history.h"
+
+#include <gtest/gtest.h>
+
+#include "search/search_fixture.h"
+
+namespace {
+
+class HistoryTables : public SearchTest {
+ protected:
+  int32_t& hist(Move m) { return history_table[WHITE][move_from(m)][move_to(m)]; }
+};
+
+TEST_F(HistoryTables, DepthOneCutoffRewardsTheMoveAndPunishesEarlierQuiets) {
+  Position pos = position_from(START_FEN);
+  const Move q1 = find_move(pos, "a2a3"), q2 = find_move(pos, "b2b3"), m = find_move(pos, "e2e4");
+  const Move quiets[] = {q1, q2, m};
+  history_update(pos, m, quiets, 3, 1, NO_PIECE, 0);
+  EXPECT_EQ(hist(m), 1);
+  EXPECT_EQ(hist(q1), -1);
+  EXPECT_EQ(hist(q2), -1);
+}
+
+TEST_F(HistoryTables, GravityAtDepthTen) {
+  Position pos = position_from(START_FEN);
+  const Move m = find_move(pos, "g1f3");
+  const int pp = make_piece(BLACK, PAWN), ps = make_square(4, 4);
+  int32_t& cont = continuation_history[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
+  history_update(pos, m, &m, 1, 10, pp, ps);
+  EXPECT_EQ(hist(m), 100);
+  EXPECT_EQ(cont, 100);
+  history_update(pos, m, &m, 1, 10, pp, ps);
+  EXPECT_EQ(hist(m), 200);  // 100 - 100 * 100 / 16384 + 100
+  EXPECT_EQ(cont, 200);
+}
+
+TEST_F(HistoryTables, GravityKeepsElementsBounded) {
+  int32_t h = 0;
+  for (int i = 0; i < 10000; ++i) history_gravity(h, 127 * 127);
+  EXPECT_LE(h, HISTORY_MAX);
+  for (int i = 0; i < 10000; ++i) history_gravity(h, -127 * 127);
+  EXPECT_GE(h, -HISTORY_MAX);
+}
+
+TEST_F(HistoryTables, CutoffUpdatesKillersCounterAndContinuation) {
+  Position pos = position_from(START_FEN);
+  const Move a = find_move(pos, "d2d4"), b = find_move(pos, "c2c4"), q = find_move(pos, "h2h3");
+  const int pp = make_piece(BLACK, KNIGHT), ps = make_square(5, 5);
+  const Move qa[] = {q, a};
+  history_cutoff(pos, a, 3, qa, 2, 2, pp, ps);
+  EXPECT_EQ(killer_table[3][0], a);
+  EXPECT_EQ(killer_table[3][1], MOVE_NONE);
+  EXPECT_EQ(counter_move_table[pp][ps], a);
+  EXPECT_EQ(continuation_history[pp][ps][make_piece(WHITE, PAWN)][move_to(a)], 4);
+  EXPECT_EQ(continuation_history[pp][ps][make_piece(WHITE, PAWN)][move_to(q)], -4);
+
+  history_cutoff(pos, a, 3, &a, 1, 2, pp, ps);  // the same killer again: slot 1 unchanged
+  EXPECT_EQ(killer_table[3][0], a);
+  EXPECT_EQ(killer_table[3][1], MOVE_NONE);
+  history_cutoff(pos, b, 3, &b, 1, 2, pp, ps);
+  EXPECT_EQ(killer_table[3][0], b);
+  EXPECT_EQ(killer_table[3][1], a);
+}
+
+TEST_F(HistoryTables, NoPreviousMoveWritesNoCounterOrContinuation) {
+  Position pos = position_from(START_FEN);
+  const Move m = find_move(pos, "e2e4");
+  history_cutoff(pos, m, 0, &m, 1, 3, NO_PIECE, 0);
+  EXPECT_EQ(killer_table[0][0], m);
+  EXPECT_EQ(hist(m), 9);
+  for (int pc = 0; pc < 12; ++pc)
+    for (int sq = 0; sq < 64; ++sq) {
+      ASSERT_EQ(counter_move_table[pc][sq], MOVE_NONE);
+      ASSERT_EQ(continuation_history[pc][sq][make_piece(WHITE, PAWN)][move_to(m)], 0);
+    }
+}
+
+TEST_F(HistoryTables, AgeingHalvesTowardZeroDropsKillersKeepsCounters) {
+  history_table[0][1][2] = -7;
+  history_table[1][2][3] = 7;
+  history_table[0][3][4] = -1;
+  history_table[1][4][5] = 1;
+  continuation_history[11][63][0][8] = -16384;
+  killer_table[7][1] = 1234;
+  counter_move_table[3][9] = 4321;
+  history_age();
+  EXPECT_EQ(history_table[0][1][2], -3);
+  EXPECT_EQ(history_table[1][2][3], 3);
+  EXPECT_EQ(history_table[0][3][4], 0);
+  EXPECT_EQ(history_table[1][4][5], 0);
+  EXPECT_EQ(continuation_history[11][63][0][8], -8192);
+  EXPECT_EQ(killer_table[7][1], MOVE_NONE);
+  EXPECT_EQ(counter_move_table[3][9], 4321);
+  history_clear();
+  EXPECT_EQ(counter_move_table[3][9], MOVE_NONE);
+  EXPECT_EQ(continuation_history[11][63][0][8], 0);
+}
+
+}  // namespace
