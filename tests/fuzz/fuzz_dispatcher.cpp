@@ -110,10 +110,9 @@ void reset_engine() {
   handle_command("setoption name MultiPV value 1", fuzz_pos);
   handle_command("setoption name Style value PeSTO", fuzz_pos);
   book_load("");  // no file of that name: drops any book and switches OwnBook off
-  if (tb_piece_limit != 0 || syzygy_path[0] != '\0') {
-    syzygy_path[0] = '\0';
-    tb_configure("");
-  }
+  // An empty path would leave the library's old table count behind (it returns before
+  // resetting it) over freed tables; a directory without tables resets it to 0.
+  if (tb_piece_limit != 0) handle_command("setoption name SyzygyPath value no-such-syzygy-dir", fuzz_pos);
   new_game(fuzz_pos);
 }
 
