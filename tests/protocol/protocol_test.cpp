@@ -148,16 +148,29 @@ TEST_F(Protocol, PerfttestArgumentRunsTheSuiteAndExits) {
   expect_clean_exit();
 }
 
-TEST_F(Protocol, BenchArgumentSearchesFivePositionsAndExits) {
-  start({"bench", "2"});
-  std::vector<std::string> lines = until("NPS");
-  int bestmoves = 0;
-  for (const std::string& l : lines) bestmoves += l.rfind("bestmove ", 0) == 0;
-  EXPECT_EQ(bestmoves, 5);
-  bool depth_line = false;
-  for (const std::string& l : lines) depth_line |= l == "Depth   : 2";
-  EXPECT_TRUE(depth_line);
-  expect_clean_exit();
+TEST_F(Protocol, BenchArgumentSearchesFivePositionsAtItsDepthAndExits) {
+  const struct {
+    std::vector<std::string> args;
+    const char* depth_line;
+  } cases[] = {{{"bench", "3"}, "Depth   : 3"},
+               {{"bench"}, "Depth   : 10"},
+               {{"bench", "0"}, "Depth   : 10"},
+               {{"bench", "deep"}, "Depth   : 10"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.depth_line);
+    start(c.args);
+    std::vector<std::string> lines = until("NPS");
+    int bestmoves = 0;
+    bool depth_line = false;
+    for (const std::string& l : lines) {
+      bestmoves += l.rfind("bestmove ", 0) == 0;
+      depth_line |= l == c.depth_line;
+    }
+    EXPECT_EQ(bestmoves, 5);
+    EXPECT_TRUE(depth_line);
+    expect_clean_exit();
+    engine_stop(engine_);
+  }
 }
 
 TEST_F(Protocol, GoWithDepthMovetimeAndClocksAnswersLegalMoves) {

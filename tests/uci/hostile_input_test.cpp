@@ -125,7 +125,7 @@ TEST(HostileInput, RandomFensAndMovesKeepThePositionConsistent) {
   static Position pos, scratch;
   set_fen(pos, START_FEN);
   Rng r{0x9e3779b97f4a7c15ULL};
-  const int rounds = SANITIZED_BUILD ? 1500 : 4000;
+  const int rounds = 4000;
   for (int i = 0; i < rounds; i++) {
     std::string fen = random_fen(r);
     std::string line;
@@ -162,7 +162,7 @@ TEST(HostileInput, ArbitraryLinesOfAnyLengthAreHandledSafely) {
   static const char* const heads[] = {"position ", "position fen ", "position startpos moves ", "go ", "setoption name ",
                                       "setoption name MultiPV value ", "setoption name OwnBook value ", "d", "", "uci",
                                       "setoption name Style value ", "stop"};
-  const int rounds = SANITIZED_BUILD ? 1500 : 4000;
+  const int rounds = 4000;
   for (int i = 0; i < rounds; i++) {
     std::string line = heads[below(r, 12)];
     int len = below(r, 10) == 0 ? 5000 + below(r, 70000) : below(r, 80);
