@@ -1,6 +1,8 @@
 #include "movegen/attacks.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 Bitboard pawn_attacks[2][64];
 Bitboard knight_attacks[64];
@@ -61,14 +63,69 @@ Bitboard rook_mask(int sq) {
   return (file_inner | rank_inner) & ~square_bb(sq);
 }
 
-// One xorshift64* step: the state advances, the output is the state times the constant.
-uint64_t magic_draw_one() {
-  uint64_t x = magic_rng_state;
+// The candidate stream. Each candidate is the AND of three outputs of the xorshift64*
+// generator, so all 128 searches read one fixed sequence of states. Stepping that
+// generator is a serial chain of shifts and XORs, which dominated start-up; since a step
+// is a linear map over GF(2), the stream is instead produced in blocks by STREAM_LANES
+// independent lanes, each started from the block's first state by a precomputed
+// jump-ahead matrix, and the lanes run side by side. The states come out exactly as the
+// serial generator would produce them.
+constexpr int STREAM_LANES = 8;
+constexpr int LANE_CANDIDATES = 128;
+constexpr int BLOCK_CANDIDATES = STREAM_LANES * LANE_CANDIDATES;
+
+struct CandidateStream {
+  uint64_t jump[STREAM_LANES][64];  // column i: where bit i goes after 3 * LANE_CANDIDATES * lane steps
+  uint64_t candidates[BLOCK_CANDIDATES];
+  uint64_t last_state[BLOCK_CANDIDATES];  // the state after each candidate's third advance
+  uint64_t start;                         // state the next block continues from
+  int next;                               // next unread candidate of the block
+};
+
+CandidateStream stream;
+
+inline uint64_t xorshift_step(uint64_t x) {
   x ^= x >> 12;
   x ^= x << 25;
   x ^= x >> 27;
-  magic_rng_state = x;
-  return x * 0x2545F4914F6CDD1DULL;
+  return x;
+}
+
+uint64_t gf2_apply(const uint64_t* cols, uint64_t x) {
+  uint64_t r = 0;
+  while (x) r ^= cols[pop_lsb(x)];
+  return r;
+}
+
+void init_stream() {
+  uint64_t lane_jump[64];
+  for (int i = 0; i < 64; ++i) {
+    uint64_t x = 1ULL << i;
+    for (int k = 0; k < 3 * LANE_CANDIDATES; ++k) x = xorshift_step(x);
+    lane_jump[i] = x;
+  }
+  for (int i = 0; i < 64; ++i) stream.jump[0][i] = 1ULL << i;
+  for (int lane = 1; lane < STREAM_LANES; ++lane)
+    for (int i = 0; i < 64; ++i) stream.jump[lane][i] = gf2_apply(lane_jump, stream.jump[lane - 1][i]);
+  stream.start = magic_rng_state;
+  stream.next = BLOCK_CANDIDATES;
+}
+
+// Kept scalar: the lanes already run side by side, and vector code would have to emulate
+// the 64-bit multiplications.
+__attribute__((optimize("no-tree-vectorize"))) void refill_stream() {
+  constexpr uint64_t MUL = 0x2545F4914F6CDD1DULL;
+  uint64_t x[STREAM_LANES];
+  for (int lane = 0; lane < STREAM_LANES; ++lane) x[lane] = gf2_apply(stream.jump[lane], stream.start);
+  for (int k = 0; k < LANE_CANDIDATES; ++k)
+    for (int lane = 0; lane < STREAM_LANES; ++lane) {
+      uint64_t a = xorshift_step(x[lane]), b = xorshift_step(a), c = xorshift_step(b);
+      x[lane] = c;
+      stream.candidates[lane * LANE_CANDIDATES + k] = (a * MUL) & (b * MUL) & (c * MUL);
+      stream.last_state[lane * LANE_CANDIDATES + k] = c;
+    }
+  stream.start = x[STREAM_LANES - 1];
+  stream.next = 0;
 }
 
 void init_slider(MagicEntry* entries, Bitboard* storage, Bitboard (*mask_of)(int),
@@ -103,37 +160,81 @@ Bitboard rook_attacks_slow(int sq, Bitboard occ) {
 }
 
 uint64_t find_magic(int sq, Bitboard mask, int bits, Bitboard (*slow_attacks)(int, Bitboard)) {
-  Bitboard subsets[4096], reference[4096], slots[4096];
-  // Instead of clearing the slot table for every candidate, each slot remembers the try
-  // that last wrote it; a slot written by an earlier try counts as empty.
-  uint32_t slot_try[4096] = {};
+  // A slot holds the try that last wrote it (upper bits) and a small id of the attack set
+  // written (lower 12 bits): a slot written by an earlier try counts as empty, so the
+  // table is never cleared per candidate, and the whole table stays in the first-level
+  // cache. Equal attack sets get equal ids, so comparing ids compares the sets.
+  constexpr int ID_BITS = 12;
+  constexpr uint32_t MAX_STAMP = (1u << (32 - ID_BITS)) - 1;
+  Bitboard subsets[4096];
+  uint16_t reference[4096];
+  uint32_t slots[4096] = {};
+  Bitboard distinct[4096];
+  uint16_t id_hash[8192];
+  std::memset(id_hash, 0xFF, sizeof id_hash);
+  int distinct_count = 0;
   const int n = 1 << bits;
   Bitboard subset = 0;
   for (int i = 0; i < n; ++i) {
     subsets[i] = subset;
-    reference[i] = slow_attacks(sq, subset);
+    const Bitboard attacks = slow_attacks(sq, subset);
+    unsigned h = static_cast<unsigned>((attacks * 0x9E3779B97F4A7C15ULL) >> 51);
+    while (id_hash[h] != 0xFFFF && distinct[id_hash[h]] != attacks) h = (h + 1) & 8191;
+    if (id_hash[h] == 0xFFFF) {
+      distinct[distinct_count] = attacks;
+      id_hash[h] = static_cast<uint16_t>(distinct_count++);
+    }
+    reference[i] = id_hash[h];
     subset = (subset - mask) & mask;
   }
+  uint32_t stamp = 0;
   const int shift = 64 - bits;
-  for (uint64_t tries = 0; tries < MAX_MAGIC_TRIES; ++tries) {
-    uint64_t candidate = magic_draw_one();
-    candidate &= magic_draw_one();
-    candidate &= magic_draw_one();
-    // Products with too few high bits spread the subsets badly; reject them cheaply.
-    if (popcount((candidate * mask) & 0xFF00000000000000ULL) < 6) continue;
-    const uint32_t stamp = static_cast<uint32_t>(tries + 1);
-    bool ok = true;
-    for (int i = 0; i < n; ++i) {
-      unsigned slot = static_cast<unsigned>((candidate * subsets[i]) >> shift);
-      if (slot_try[slot] != stamp) {
-        slot_try[slot] = stamp;
-        slots[slot] = reference[i];
-      } else if (slots[slot] != reference[i]) {
-        ok = false;
-        break;
+  uint64_t tries = 0;
+  while (tries < MAX_MAGIC_TRIES) {
+    if (stream.next == BLOCK_CANDIDATES) refill_stream();
+    int end = BLOCK_CANDIDATES;
+    if (static_cast<uint64_t>(end - stream.next) > MAX_MAGIC_TRIES - tries)
+      end = stream.next + static_cast<int>(MAX_MAGIC_TRIES - tries);
+    // Products with too few high bits spread the subsets badly. Most candidates fail this
+    // quick test, so the block is screened without branches first.
+    int passing[BLOCK_CANDIDATES], count = 0;
+    for (int c = stream.next; c < end; ++c) {
+      passing[count] = c;
+      count += popcount((stream.candidates[c] * mask) >> 56) >= 6;
+    }
+    for (int j = 0; j < count; ++j) {
+      const int c = passing[j];
+      const uint64_t candidate = stream.candidates[c];
+      if (++stamp > MAX_STAMP) {
+        std::memset(slots, 0, sizeof slots);
+        stamp = 1;
+      }
+      const uint32_t tag = stamp << ID_BITS;
+      bool ok = true;
+      for (int i = 0; i < n; ++i) {
+        unsigned slot = static_cast<unsigned>((candidate * subsets[i]) >> shift);
+        const uint32_t v = slots[slot];
+        if ((v & ~0xFFFu) != tag) {
+          slots[slot] = tag | reference[i];
+        } else if ((v & 0xFFFu) != reference[i]) {
+          // Acceptance does not depend on the order of the subsets, so a subset that just
+          // caused a rejection moves halfway to the front: such subsets tend to reject the
+          // next candidates too, and the search then needs about a fifth of the tests.
+          std::swap(subsets[i], subsets[i >> 1]);
+          std::swap(reference[i], reference[i >> 1]);
+          ok = false;
+          break;
+        }
+      }
+      if (ok) {
+        stream.next = c + 1;
+        magic_rng_state = stream.last_state[c];
+        return candidate;
       }
     }
-    if (ok) return candidate;
+    tries += static_cast<uint64_t>(end - stream.next);
+    stream.next = end;
+    magic_rng_state = stream.last_state[end - 1];
   }
   std::fprintf(stderr, "FATAL: failed to find magic for sq %d\n", sq);
   return 0;
@@ -147,6 +248,7 @@ void init_attack_tables() {
     }
   for (int sq = 0; sq < 64; ++sq) knight_attacks[sq] = knight_set(square_bb(sq));
   for (int sq = 0; sq < 64; ++sq) king_attacks[sq] = king_set(square_bb(sq));
+  init_stream();
   init_slider(bishop_magics, bishop_attack_table, bishop_mask, bishop_attacks_slow);
   init_slider(rook_magics, rook_attack_table, rook_mask, rook_attacks_slow);
 }
