@@ -47,6 +47,10 @@ class QuietStdin {
     close(writer_);
     input_reset();
   }
+  // Lines the poller will find waiting, as if a GUI had sent them.
+  void send(const std::string& text) {
+    if (writer_ >= 0 && write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+  }
   QuietStdin(const QuietStdin&) = delete;
   QuietStdin& operator=(const QuietStdin&) = delete;
 

@@ -1,0 +1,142 @@
+// The node procedure: mate and draw scores, the root's exemption from draw returns,
+// pruning in check, nodes whose every move is pruned, tablebase windows, the MultiPV
+// exclusion list, captures kept out of the history tables, and the stop flag.
+#include <gtest/gtest.h>
+
+#include "eval/eval.h"
+#include "search/search_fixture.h"
+#include "tablebase/tablebase.h"
+
+namespace {
+
+const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+const char* BACK_RANK = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
+
+class AlphaBeta : public SearchTest {};
+
+TEST_F(AlphaBeta, MatedAndStalematedScores) {
+  Position mated = position_from(FOOLS_MATE);
+  EXPECT_EQ(alpha_beta(mated, frame_at(3), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 3), 3 - SCORE_MATE);
+  EXPECT_EQ(alpha_beta(mated, frame_at(3), 2, -100, -99, 0, 3), 3 - SCORE_MATE);
+  Position stale = position_from(STALEMATE);
+  EXPECT_EQ(alpha_beta(stale, frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+}
+
+// Depth 2: from depth 3 on a late quiet move is reduced into quiescence, which does not
+// see mates; iterative deepening finds it at depth 2 first.
+TEST_F(AlphaBeta, FindsAMateInOne) {
+  Position pos = position_from(BACK_RANK);
+  EXPECT_EQ(alpha_beta(pos, frame_at(0), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), SCORE_MATE - 1);
+  ASSERT_GE(frame_at(0)->pv_length, 1);
+  EXPECT_STREQ(move_to_uci(frame_at(0)->pv[0]), "a1a8");
+}
+
+TEST_F(AlphaBeta, FiftyMoveRuleScoresZeroBelowTheRoot) {
+  Position pos = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 100 60");
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+  // The root is searched anyway and sees the mate.
+  EXPECT_EQ(alpha_beta(pos, frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), -SCORE_MATE);
+}
+
+TEST_F(AlphaBeta, RepetitionScoresZeroBelowTheRootOnly) {
+  Position pos = position_from(START_FEN);
+  play(pos, {"g1f3", "g8f6", "f3g1", "f6g8"});
+  search_state.nodes = 0;
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+  EXPECT_EQ(frame_at(1)->pv_length, 0);
+  EXPECT_EQ(search_state.nodes, 1u);
+  alpha_beta(pos, frame_at(0), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  EXPECT_GE(frame_at(0)->pv_length, 1);
+  EXPECT_GT(search_state.nodes, 100u);
+}
+
+// White is in check from the f2 knight; the only legal move, Qxf2, loses the queen for a
+// knight (exchange value -600).
+TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
+  Position pos = position_from("k7/8/8/8/3Q4/7n/5nPP/4b2K w - - 0 1");
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 3, -100, -99, 0, 1), 1 - SCORE_MATE);
+  tt_clear();
+  const int pv_score = alpha_beta(pos, frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
+  EXPECT_GT(pv_score, -SCORE_MATE_BOUND);
+  EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "d4f2");
+}
+
+// At depth 2 with the static evaluation 260 below alpha, razoring (300) does not apply
+// but futility (2 x 125) prunes every quiet move; without captures nothing is left.
+TEST_F(AlphaBeta, NodeWithEveryMovePrunedScoresZeroAndStoresNothing) {
+  Position pos = position_from("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  const int alpha = evaluate(pos) + 260;
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 2, alpha, alpha + 1, 0, 1), 0);
+  TTEntry e;
+  EXPECT_FALSE(tt_probe(pos.key, 1, e));
+}
+
+TEST_F(AlphaBeta, CaptureCutoffsStayOutOfTheHistoryTables) {
+  Position pos = position_from("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  const int score = alpha_beta(pos, frame_at(1), 1, -SCORE_INFINITE, 0, 1, 1);
+  ASSERT_GE(score, 0);
+  EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "e4d5");
+  EXPECT_EQ(killer_table[1][0], MOVE_NONE);
+  const Move m = frame_at(1)->pv[0];
+  EXPECT_EQ(history_table[WHITE][move_from(m)][move_to(m)], 0);
+}
+
+TEST_F(AlphaBeta, RootSkipsExcludedMovesOnlyAtPlyZero) {
+  Position pos = position_from(BACK_RANK);
+  root_exclusion.count = 1;
+  root_exclusion.moves[0] = find_move(pos, "a1a8");
+  const int root_score = alpha_beta(pos, frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  EXPECT_LT(root_score, SCORE_MATE_BOUND);
+  EXPECT_STRNE(move_to_uci(frame_at(0)->pv[0]), "a1a8");
+  tt_clear();
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), SCORE_MATE - 2);
+  EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "a1a8");
+}
+
+TEST_F(AlphaBeta, StopFlagReturnsZeroAtOnce) {
+  Position pos = position_from(BACK_RANK);
+  search_state.stop = true;
+  EXPECT_EQ(alpha_beta(pos, frame_at(0), 5, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), 0);
+  EXPECT_EQ(quiescence(pos, frame_at(0), -SCORE_INFINITE, SCORE_INFINITE, 0), 0);
+  EXPECT_EQ(search_state.nodes, 0u);
+  EXPECT_EQ(frame_at(0)->pv_length, 0);
+}
+
+class AlphaBetaTablebase : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    tb_configure(shared_path("syzygy").c_str());
+  }
+  void TearDown() override {
+    tb_configure(shared_path("no-such-directory").c_str());
+    SearchTest::TearDown();
+  }
+};
+
+// Black to move, in check, in KQvK: lost. A probe is made only outside the PV.
+TEST_F(AlphaBetaTablebase, LossWindow) {
+  ASSERT_GE(tb_piece_limit, 3);
+  Position pos = position_from("4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1");
+  search_state.nodes = 0;
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 3, -100, -99, 0, 1), -SCORE_TB_WIN);
+  EXPECT_EQ(search_state.nodes, 2u);  // the node and the tablebase hit
+  TTEntry e;
+  ASSERT_TRUE(tt_probe(pos.key, 1, e));
+  EXPECT_EQ(e.bound, BOUND_UPPER);
+  EXPECT_EQ(e.score, -SCORE_TB_WIN);
+  EXPECT_GT(alpha_beta(pos, frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), -SCORE_TB_WIN);  // PV: no probe
+
+  // Below the proven loss the node is searched on under beta = -30871 (the check keeps
+  // static pruning away), so its fail-soft result is a lower bound at or above it.
+  tt_clear();
+  search_state.nodes = 0;
+  const int s = alpha_beta(pos, frame_at(1), 3, -30950, -30000, 0, 1);
+  EXPECT_GE(s, -SCORE_TB_WIN);
+  EXPECT_GT(search_state.nodes, 2u);
+  ASSERT_TRUE(tt_probe(pos.key, 1, e));
+  EXPECT_EQ(e.bound, BOUND_LOWER);
+}
+
+}  // namespace
