@@ -18,11 +18,14 @@ RootExclusion root_exclusion;
 TimeBudget time_budget;
 
 // The clock and the input are looked at only every POLL_INTERVAL nodes, and never in the
-// first iteration, so that every search has a depth-1 result to report.
+// first iteration, so that every search has a depth-1 result to report. The node limit is
+// a plain compare and is tested at every node, so a go nodes search ends close to it.
 static inline void count_node() {
-  if ((++search_state.nodes & (POLL_INTERVAL - 1)) != 0 || search_state.iteration_depth < 2) return;
+  const uint64_t n = ++search_state.nodes;
+  if (search_state.iteration_depth < 2) return;
+  if (time_budget.node_limit && n >= time_budget.node_limit) search_state.stop = true;
+  if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
-  if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) search_state.stop = true;
   poll_input();
 }
 

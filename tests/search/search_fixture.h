@@ -60,6 +60,19 @@ class QuietStdin {
 };
 
 class SearchTest : public testing::Test {
+ public:
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  }
+
  protected:
   void SetUp() override {
     init_search_tables();
@@ -82,18 +95,6 @@ class SearchTest : public testing::Test {
     testing::internal::CaptureStdout();
     run_search(pos, limits);
     return testing::internal::GetCapturedStdout();
-  }
-
-  static std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return out;
   }
 
   static SearchLimits depth_limit(int depth) {

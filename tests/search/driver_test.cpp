@@ -1,0 +1,226 @@
+// The search driver: info lines and mate formatting, aspiration windows, MultiPV, roots
+// without moves or repeating the game, node limits, stop, and the benchmark's signature.
+#include "search/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <regex>
+
+#include "search/search_fixture.h"
+#include "tools/bench.h"
+
+namespace {
+
+class Driver : public SearchTest {
+ protected:
+  static std::vector<std::string> info_lines(const std::string& out) {
+    std::vector<std::string> r;
+    for (const std::string& l : lines_of(out))
+      if (l.rfind("info ", 0) == 0) r.push_back(l);
+    return r;
+  }
+  static std::string last_line(const std::string& out) { return lines_of(out).back(); }
+  static std::string pv_first_move(const std::string& info) {
+    size_t p = info.find(" pv ");
+    if (p == std::string::npos) return "";
+    return info.substr(p + 4, info.find(' ', p + 4) - (p + 4));
+  }
+};
+
+TEST_F(Driver, InfoLineScoreFormats) {
+  const struct {
+    int score;
+    const char* text;
+  } cases[] = {
+      {SCORE_MATE - 1, " score mate 1 "}, {SCORE_MATE - 3, " score mate 2 "},   {2 - SCORE_MATE, " score mate -1 "},
+      {SCORE_TB_WIN, " score mate 65 "},  {-SCORE_TB_WIN, " score mate -65 "}, {25, " score cp 25 "},
+      {-29999, " score cp -29999 "},      {-SCORE_MATE, " score mate 0 "},
+  };
+  Position pos = position_from(START_FEN);
+  const Move pv[] = {find_move(pos, "e2e4"), find_move(pos, "g1f3")};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    print_info(7, 0, c.score, pv, 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+  }
+  search_state.seldepth = 9;
+  search_state.nodes = 1234;
+  testing::internal::CaptureStdout();
+  print_info(7, 0, 25, pv, 2);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ pv e2e4 g1f3\n")))
+      << out;
+  multi_pv = 3;
+  testing::internal::CaptureStdout();
+  print_info(7, 1, 25, pv, 1);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("info depth 7 seldepth 9 multipv 2 score cp 25 ", 0), 0u) << out;
+}
+
+TEST_F(Driver, AspirationWindowWidensTheFailedSide) {
+  AspirationWindow w = aspiration_window(40);
+  EXPECT_EQ(w.alpha, 15);
+  EXPECT_EQ(w.beta, 65);
+  ASSERT_TRUE(widen_window(w, 10));
+  EXPECT_EQ(w.alpha, -10);
+  EXPECT_EQ(w.beta, 65);
+  ASSERT_TRUE(widen_window(w, -10));
+  EXPECT_EQ(w.alpha, -60);
+  EXPECT_EQ(w.beta, 65);
+  ASSERT_TRUE(widen_window(w, 70));
+  EXPECT_EQ(w.beta, 165);
+  EXPECT_FALSE(widen_window(w, 0));
+
+  // Near mate scores the bound opens to the full range.
+  w = aspiration_window(31880);
+  ASSERT_TRUE(widen_window(w, 31905));
+  EXPECT_EQ(w.beta, SCORE_INFINITE);
+  w = aspiration_window(-31880);
+  ASSERT_TRUE(widen_window(w, -31905));
+  EXPECT_EQ(w.alpha, -SCORE_INFINITE);
+}
+
+TEST_F(Driver, DepthOnePrintsOneLineThenBestmove) {
+  Position pos = position_from(START_FEN);
+  const std::string out = search_output(pos, depth_limit(1));
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u);
+  EXPECT_EQ(lines[1], "bestmove " + pv_first_move(lines[0]));
+}
+
+TEST_F(Driver, NoLegalMoveAnswersNullMove) {
+  Position pos = position_from("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(search_output(pos, depth_limit(5)), "bestmove 0000\n");
+  Position mated = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  EXPECT_EQ(search_output(mated, depth_limit(5)), "bestmove 0000\n");
+}
+
+TEST_F(Driver, MateIsReportedAndPlayed) {
+  Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  const std::string out = search_output(pos, depth_limit(6));
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 6u);
+  EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
+  EXPECT_EQ(last_line(out), "bestmove a1a8");
+}
+
+TEST_F(Driver, MultiPvWithFewerMovesThanLines) {
+  multi_pv = 3;
+  Position pos = position_from("7k/8/8/8/8/8/2q1P3/K7 w - - 0 1");  // only e2e3 and e2e4
+  const std::string out = search_output(pos, depth_limit(4));
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 8u) << out;
+  for (size_t i = 0; i < info.size(); ++i) {
+    const std::string tag = " multipv " + std::to_string(i % 2 + 1) + " ";
+    EXPECT_NE(info[i].find(tag), std::string::npos) << info[i];
+  }
+  EXPECT_NE(pv_first_move(info[6]), pv_first_move(info[7]));
+}
+
+TEST_F(Driver, MultiPvLinesAreDistinctAndBestFirst) {
+  multi_pv = 3;
+  Position pos = position_from(START_FEN);
+  const std::string out = search_output(pos, depth_limit(5));
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 15u);
+  const std::string a = pv_first_move(info[12]), b = pv_first_move(info[13]), c = pv_first_move(info[14]);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_NE(b, c);
+  EXPECT_EQ(last_line(out), "bestmove " + a);
+  // Nodes and selective depth only grow within one search.
+  uint64_t last_nodes = 0;
+  for (const std::string& l : info) {
+    const uint64_t n = std::strtoull(l.substr(l.find(" nodes ") + 7).c_str(), nullptr, 10);
+    EXPECT_GE(n, last_nodes);
+    last_nodes = n;
+  }
+}
+
+// The root is exempt from the repetition and fifty-move returns: the GUI still gets a pv.
+TEST_F(Driver, RootThatRepeatsTheGameIsSearched) {
+  Position pos = position_from(START_FEN);
+  play(pos, {"g1f3", "g8f6", "f3g1", "f6g8"});
+  std::string out = search_output(pos, depth_limit(4));
+  std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 4u) << out;
+  EXPECT_FALSE(pv_first_move(info.back()).empty());
+  EXPECT_EQ(last_line(out), "bestmove " + pv_first_move(info.back()));
+
+  Position fifty = position_from("4k3/8/8/8/8/8/4P3/4K3 w - - 120 90");
+  out = search_output(fifty, depth_limit(3));
+  EXPECT_EQ(info_lines(out).size(), 3u) << out;
+}
+
+TEST_F(Driver, OneLegalMoveIsStillSearchedToTheLimit) {
+  Position pos = position_from("k7/8/8/8/8/8/1r6/K7 w - - 0 1");  // only Kxb2
+  const std::string out = search_output(pos, depth_limit(4));
+  EXPECT_EQ(info_lines(out).size(), 4u);
+  EXPECT_EQ(last_line(out), "bestmove a1b2");
+}
+
+TEST_F(Driver, NodeLimitEndsTheSearchWithAFinishedIteration) {
+  Position pos = position_from(START_FEN);
+  SearchLimits limits = {};
+  limits.nodes = 20000;
+  const std::string out = search_output(pos, limits);
+  EXPECT_GE(search_state.nodes, 20000u);
+  EXPECT_LT(search_state.nodes, 21000u);  // at most one quiescence subtree past the limit
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_FALSE(info.empty());
+  EXPECT_LT(info.size(), 30u);
+  EXPECT_EQ(last_line(out), "bestmove " + pv_first_move(info.back()));
+
+  // The first iteration always completes.
+  limits.nodes = 1;
+  const std::string tiny = search_output(pos, limits);
+  EXPECT_EQ(info_lines(tiny).size(), 1u);
+  EXPECT_EQ(last_line(tiny), "bestmove " + pv_first_move(info_lines(tiny)[0]));
+}
+
+TEST_F(Driver, StopWaitingInTheInputEndsAnInfiniteSearch) {
+  Position pos = position_from(START_FEN);
+  quiet_stdin_.send("stop\n");
+  SearchLimits limits = {};
+  limits.infinite = 1;
+  const std::string out = search_output(pos, limits);
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 1u) << out;  // polled after depth 1
+  EXPECT_EQ(last_line(out), "bestmove " + pv_first_move(info[0]));
+}
+
+TEST_F(Driver, SearchLeavesThePositionUnchanged) {
+  Position pos = position_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  const Position before = pos;
+  search_output(pos, depth_limit(6));
+  // The history entries past history_len are scratch space for the search's own moves.
+  EXPECT_EQ(std::memcmp(&pos, &before, offsetof(Position, history)), 0);
+}
+
+std::string nodes_line(const std::string& out) {
+  for (const std::string& l : SearchTest::lines_of(out))
+    if (l.rfind("Nodes   : ", 0) == 0) return l;
+  return "";
+}
+
+TEST_F(Driver, BenchIsDeterministic) {
+  const int depth = SANITIZED_BUILD ? 3 : 5;
+  testing::internal::CaptureStdout();
+  run_bench(depth);
+  const std::string first = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  run_bench(depth);
+  const std::string second = testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(nodes_line(first).empty()) << first;
+  EXPECT_EQ(nodes_line(first), nodes_line(second));
+  int bestmoves = 0;
+  for (const std::string& l : lines_of(first)) bestmoves += l.rfind("bestmove ", 0) == 0;
+  EXPECT_EQ(bestmoves, 5);
+  EXPECT_NE(first.find("\n=== Bench ===\nDepth   : " + std::to_string(depth) + "\n"), std::string::npos);
+}
+
+}  // namespace
