@@ -241,6 +241,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
       unmake_move(pos, m);
       continue;
     }
+    tt_prefetch(pos.key);
     if (singular_candidate) {
       // Is the table move the only good one? Search the rest at half depth just below
       // its score; if they all fail low, the table move earns an extension.

@@ -50,6 +50,7 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
       unmake_move(pos, m);
       continue;
     }
+    tt_prefetch(pos.key);
     const int score = -quiescence(pos, frame + 1, -beta, -alpha, ply + 1);
     unmake_move(pos, m);
     if (search_state.stop) return 0;

@@ -4,7 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-TranspositionTable tt = {nullptr, 0, 0};
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+TranspositionTable tt = {nullptr, 0, 0, false};
+
+// Probes land anywhere in the table; with 2 MiB pages a 64 MiB table needs 32 TLB entries
+// instead of 16384, which saves a page walk on most probes.
+constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
 
 uint64_t tt_entry_count(int mib) {
   const uint64_t bytes = static_cast<uint64_t>(mib) << 20;
@@ -19,16 +27,31 @@ void tt_release() {
   std::free(tt.entries);
   tt.entries = nullptr;
   tt.count = 0;
+  tt.dirty = false;
 }
 
 void tt_resize(int mib) {
   tt_release();
   const uint64_t count = tt_entry_count(mib);
-  tt.entries = static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry)));
-  tt.count = tt.entries ? count : 0;
+  const size_t bytes = count * sizeof(TTEntry);
+  // aligned_alloc needs a size that is a multiple of the alignment: true for every
+  // power-of-two table of at least one huge page.
+  const size_t align = bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : alignof(TTEntry);
+  void* mem = std::aligned_alloc(align, bytes);
+  if (!mem) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (align == HUGE_PAGE_BYTES) madvise(mem, bytes, MADV_HUGEPAGE);
+#endif
+  std::memset(mem, 0, bytes);
+  tt.entries = static_cast<TTEntry*>(mem);
+  tt.count = count;
+  tt.dirty = false;
 }
 
 void tt_clear() {
-  if (tt.entries) std::memset(tt.entries, 0, tt.count * sizeof(TTEntry));
+  // A table that no search has written since it was zeroed is zero already; the
+  // benchmark clears before every position and would otherwise pay for it each time.
+  if (tt.entries && tt.dirty) std::memset(tt.entries, 0, tt.count * sizeof(TTEntry));
+  tt.dirty = false;
   tt.generation = 0;
 }

@@ -26,6 +26,7 @@ struct TranspositionTable {
   TTEntry* entries;
   uint64_t count;  // a power of two
   uint8_t generation;  // wraps from 255 to 0
+  bool dirty;  // written since it was last zeroed
 };
 
 extern TranspositionTable tt;
@@ -55,6 +56,12 @@ inline int32_t score_from_tt(int32_t s, int ply) {
   return s;
 }
 
+// Started right after a move is made, so the slot is on its way from memory while the
+// child does its first checks.
+inline void tt_prefetch(uint64_t key) {
+  if (tt.entries) __builtin_prefetch(tt.entries + (key & (tt.count - 1)));
+}
+
 // On a hit, out holds the slot with its score converted to this ply.
 inline bool tt_probe(uint64_t key, int ply, TTEntry& out) {
   if (!tt.entries) return false;
@@ -68,6 +75,7 @@ inline bool tt_probe(uint64_t key, int ply, TTEntry& out) {
 // A slot of another position survives when it is from this search and deeper.
 inline void tt_store(uint64_t key, int32_t score, int bound, int depth, Move move, int ply) {
   if (!tt.entries) return;
+  tt.dirty = true;
   TTEntry& e = tt.entries[key & (tt.count - 1)];
   if (e.key != 0 && e.key != key && e.generation == tt.generation && depth < e.depth) return;
   e.key = key;
