@@ -10,26 +10,27 @@ namespace {
 constexpr int ROOK_FROM[2][2] = {{7, 0}, {63, 56}};
 constexpr int ROOK_TO[2][2] = {{5, 3}, {61, 59}};
 
-inline void remove_piece(Position& pos, int code, int sq) {
-  Bitboard b = square_bb(sq);
+// The colour is passed in: callers know it, and deriving it from the code costs a division.
+inline void remove_piece(Position& pos, int code, int color, int sq) {
+  const Bitboard b = square_bb(sq);
   pos.pieces[code] ^= b;
-  pos.by_color[piece_color(code)] ^= b;
+  pos.by_color[color] ^= b;
   pos.occupied ^= b;
   pos.board[sq] = NO_PIECE;
 }
 
-inline void put_piece(Position& pos, int code, int sq) {
-  Bitboard b = square_bb(sq);
+inline void put_piece(Position& pos, int code, int color, int sq) {
+  const Bitboard b = square_bb(sq);
   pos.pieces[code] |= b;
-  pos.by_color[piece_color(code)] |= b;
+  pos.by_color[color] |= b;
   pos.occupied |= b;
   pos.board[sq] = code;
 }
 
-inline void shift_piece(Position& pos, int code, int from, int to) {
-  Bitboard b = square_bb(from) | square_bb(to);
+inline void shift_piece(Position& pos, int code, int color, int from, int to) {
+  const Bitboard b = square_bb(from) | square_bb(to);
   pos.pieces[code] ^= b;
-  pos.by_color[piece_color(code)] ^= b;
+  pos.by_color[color] ^= b;
   pos.occupied ^= b;
   pos.board[from] = NO_PIECE;
   pos.board[to] = code;
@@ -62,55 +63,54 @@ inline void restore_state(Position& pos, const UndoEntry& e) {
 
 void make_move(Position& pos, Move m) {
   const int from = move_from(m), to = move_to(m), kind = move_kind(m);
-  const int us = pos.side;
+  const int us = pos.side, them = us ^ 1;
   const int p = pos.board[from];
+  const bool pawn_moves = p == make_piece(us, PAWN);
 
   UndoEntry& e = pos.history[pos.history_len];
   save_state(pos, e);
 
-  uint64_t key = pos.key ^ zobrist_castling[pos.castling] ^ zobrist_side;
+  uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
   uint64_t pawn_key = pos.pawn_key;
   Score pst = pos.pst_total;
   if (pos.ep_square != NO_SQUARE) {
     key ^= zobrist_ep[pos.ep_square & 7];
     pos.ep_square = NO_SQUARE;
   }
-  pos.halfmove_clock++;
+  pos.halfmove_clock = pawn_moves ? 0 : pos.halfmove_clock + 1;
 
   if (kind & 4) {
     // The en-passant victim stands beside the mover, one rank behind the target square.
     const int cap_sq = kind == KIND_EN_PASSANT ? (to ^ 8) : to;
     const int c = pos.board[cap_sq];
-    e.captured = piece_type(c);
-    remove_piece(pos, c, cap_sq);
+    e.captured = c - 6 * them;
+    remove_piece(pos, c, them, cap_sq);
     key ^= zobrist_piece[c][cap_sq];
-    if (piece_type(c) == PAWN) pawn_key ^= zobrist_piece[c][cap_sq];
+    if (c == make_piece(them, PAWN)) pawn_key ^= zobrist_piece[c][cap_sq];
     pst -= pst_score[c][cap_sq];
     pos.halfmove_clock = 0;
   }
 
-  if (piece_type(p) == PAWN) pos.halfmove_clock = 0;
-
   if (kind & 8) {
-    remove_piece(pos, p, from);
+    remove_piece(pos, p, us, from);
     key ^= zobrist_piece[p][from];
     pawn_key ^= zobrist_piece[p][from];
     pst -= pst_score[p][from];
     const int q = make_piece(us, promotion_type(m));
-    put_piece(pos, q, to);
+    put_piece(pos, q, us, to);
     key ^= zobrist_piece[q][to];
     pst += pst_score[q][to];
   } else {
-    shift_piece(pos, p, from, to);
+    shift_piece(pos, p, us, from, to);
     const uint64_t z = zobrist_piece[p][from] ^ zobrist_piece[p][to];
     key ^= z;
-    if (piece_type(p) == PAWN) pawn_key ^= z;
+    if (pawn_moves) pawn_key ^= z;
     pst += pst_score[p][to] - pst_score[p][from];
 
     if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
       const int r = make_piece(us, ROOK);
       const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
-      shift_piece(pos, r, rf, rt);
+      shift_piece(pos, r, us, rf, rt);
       key ^= zobrist_piece[r][rf] ^ zobrist_piece[r][rt];
       pst += pst_score[r][rt] - pst_score[r][rf];
     } else if (kind == KIND_DOUBLE_PUSH) {
@@ -121,7 +121,7 @@ void make_move(Position& pos, Move m) {
 
   pos.castling &= castling_mask[from] & castling_mask[to];
   key ^= zobrist_castling[pos.castling];
-  pos.side = us ^ 1;
+  pos.side = them;
   pos.fullmove_number += us;
   pos.history_len++;
   pos.key = key;
@@ -132,33 +132,33 @@ void make_move(Position& pos, Move m) {
 void unmake_move(Position& pos, Move m) {
   const int from = move_from(m), to = move_to(m), kind = move_kind(m);
   const UndoEntry& e = pos.history[--pos.history_len];
-  const int us = pos.side ^ 1, them = pos.side;
+  const int them = pos.side, us = them ^ 1;
   pos.side = us;
   Score pst = pos.pst_total;
 
   if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
     const int r = make_piece(us, ROOK);
     const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
-    shift_piece(pos, r, rt, rf);
+    shift_piece(pos, r, us, rt, rf);
     pst += pst_score[r][rf] - pst_score[r][rt];
   }
 
   const int x = pos.board[to];
   if (kind & 8) {
-    remove_piece(pos, x, to);
+    remove_piece(pos, x, us, to);
     pst -= pst_score[x][to];
     const int pawn = make_piece(us, PAWN);
-    put_piece(pos, pawn, from);
+    put_piece(pos, pawn, us, from);
     pst += pst_score[pawn][from];
   } else {
-    shift_piece(pos, x, to, from);
+    shift_piece(pos, x, us, to, from);
     pst += pst_score[x][from] - pst_score[x][to];
   }
 
   if (kind & 4) {
     const int cap_sq = kind == KIND_EN_PASSANT ? (to ^ 8) : to;
     const int c = make_piece(them, e.captured);
-    put_piece(pos, c, cap_sq);
+    put_piece(pos, c, them, cap_sq);
     pst += pst_score[c][cap_sq];
   }
 
