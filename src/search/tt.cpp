@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #endif
 
-TranspositionTable tt = {nullptr, 0, 0, false};
+TranspositionTable tt = {nullptr, 0, 0, 0};
 
 // Probes land anywhere in the table; with 2 MiB pages a 64 MiB table needs 32 TLB entries
 // instead of 16384, which saves a page walk on most probes.
@@ -27,7 +27,7 @@ void tt_release() {
   std::free(tt.entries);
   tt.entries = nullptr;
   tt.count = 0;
-  tt.dirty = false;
+  tt.epoch = 0;
 }
 
 void tt_resize(int mib) {
@@ -45,13 +45,12 @@ void tt_resize(int mib) {
   std::memset(mem, 0, bytes);
   tt.entries = static_cast<TTEntry*>(mem);
   tt.count = count;
-  tt.dirty = false;
 }
 
 void tt_clear() {
-  // A table that no search has written since it was zeroed is zero already; the
-  // benchmark clears before every position and would otherwise pay for it each time.
-  if (tt.entries && tt.dirty) std::memset(tt.entries, 0, tt.count * sizeof(TTEntry));
-  tt.dirty = false;
+  // A new epoch empties every slot at once (the benchmark clears before each position).
+  // Only when the epoch byte wraps are the slots really zeroed, so that a slot left from
+  // 256 clears ago cannot come back.
+  if (++tt.epoch == 0 && tt.entries) std::memset(tt.entries, 0, tt.count * sizeof(TTEntry));
   tt.generation = 0;
 }

@@ -16,6 +16,9 @@ struct TTEntry {
   uint8_t depth;  // clamped to 255; quiescence entries have depth 0
   uint8_t bound;
   uint8_t generation;
+  // Clear count at the time of writing, in the slot's spare byte: a slot of an earlier
+  // clear reads as empty, so clearing needs no pass over the table.
+  uint8_t epoch;
 };
 
 // Sizing counts in 16-byte entries.
@@ -26,7 +29,7 @@ struct TranspositionTable {
   TTEntry* entries;
   uint64_t count;  // a power of two
   uint8_t generation;  // wraps from 255 to 0
-  bool dirty;  // written since it was last zeroed
+  uint8_t epoch;  // tt_clear count; slots of other epochs are empty
 };
 
 extern TranspositionTable tt;
@@ -66,7 +69,7 @@ inline void tt_prefetch(uint64_t key) {
 inline bool tt_probe(uint64_t key, int ply, TTEntry& out) {
   if (!tt.entries) return false;
   const TTEntry& e = tt.entries[key & (tt.count - 1)];
-  if (e.key != key) return false;
+  if (e.key != key || e.epoch != tt.epoch) return false;
   out = e;
   out.score = static_cast<int16_t>(score_from_tt(e.score, ply));
   return true;
@@ -75,15 +78,15 @@ inline bool tt_probe(uint64_t key, int ply, TTEntry& out) {
 // A slot of another position survives when it is from this search and deeper.
 inline void tt_store(uint64_t key, int32_t score, int bound, int depth, Move move, int ply) {
   if (!tt.entries) return;
-  tt.dirty = true;
   TTEntry& e = tt.entries[key & (tt.count - 1)];
-  if (e.key != 0 && e.key != key && e.generation == tt.generation && depth < e.depth) return;
+  if (e.epoch == tt.epoch && e.key != 0 && e.key != key && e.generation == tt.generation && depth < e.depth) return;
   e.key = key;
   e.score = static_cast<int16_t>(score_to_tt(score, ply));
   e.move = move;
   e.depth = static_cast<uint8_t>(depth > 255 ? 255 : (depth < 0 ? 0 : depth));
   e.bound = static_cast<uint8_t>(bound);
   e.generation = tt.generation;
+  e.epoch = tt.epoch;
 }
 
 // The cut-off test of a hit with converted score s against the window.

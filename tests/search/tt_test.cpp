@@ -43,6 +43,22 @@ TEST_F(TT, ResizeAndClearEmptyTheTable) {
   EXPECT_FALSE(tt_probe(KEY_A, 0, e));
 }
 
+// Clearing must empty every slot for probes and for the replacement test alike, also
+// across the wrap of the clear counter.
+TEST_F(TT, ClearedSlotsStayEmptyAcrossManyClears) {
+  TTEntry e;
+  tt_store(KEY_A, 10, BOUND_EXACT, 9, 77, 0);
+  tt_clear();
+  tt_store(KEY_B, 20, BOUND_EXACT, 1, 78, 0);  // same generation 0, shallower, but the slot is empty
+  ASSERT_TRUE(tt_probe(KEY_B, 0, e));
+  EXPECT_EQ(e.move, 78);
+  for (int i = 0; i < 300; ++i) {
+    tt_clear();
+    ASSERT_FALSE(tt_probe(KEY_B, 0, e)) << i;
+    if (i % 7 == 0) tt_store(KEY_B, 20, BOUND_EXACT, 1, 78, 0);
+  }
+}
+
 TEST_F(TT, SamePositionIsAlwaysReplaced) {
   tt_store(KEY_A, 50, BOUND_LOWER, 12, 100, 0);
   tt_store(KEY_A, -20, BOUND_UPPER, 3, 0, 0);
