@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "search/search_fixture.h"
+#include "tablebase/tablebase.h"
 #include "tools/bench.h"
 
 namespace {
@@ -199,6 +200,48 @@ TEST_F(Driver, SearchLeavesThePositionUnchanged) {
   search_output(pos, depth_limit(6));
   // The history entries past history_len are scratch space for the search's own moves.
   EXPECT_EQ(std::memcmp(&pos, &before, offsetof(Position, history)), 0);
+}
+
+TEST_F(Driver, InfiniteSearchEndsAfterTheLastDepth) {
+  Position pos = position_from("8/8/8/4k3/8/8/8/4K3 w - - 0 1");  // bare kings: every depth is cheap
+  SearchLimits limits = {};
+  limits.infinite = 1;
+  const std::string out = search_output(pos, limits);
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 127u);
+  EXPECT_EQ(info.back().rfind("info depth 127 ", 0), 0u);
+  EXPECT_EQ(last_line(out), "bestmove " + pv_first_move(info.back()));
+  // A depth beyond the last one is held to it.
+  EXPECT_EQ(info_lines(search_output(pos, depth_limit(1000))).size(), 127u);
+}
+
+class DriverTablebase : public Driver {
+ protected:
+  void SetUp() override {
+    Driver::SetUp();
+    tb_configure(shared_path("syzygy").c_str());
+  }
+  void TearDown() override {
+    tb_configure(shared_path("no-such-directory").c_str());
+    Driver::TearDown();
+  }
+};
+
+TEST_F(DriverTablebase, RootInTheTablesIsAnsweredWithoutSearch) {
+  ASSERT_GE(tb_piece_limit, 3);
+  Position pos = position_from("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+  const std::string out = search_output(pos, depth_limit(10));
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  EXPECT_EQ(lines[0].rfind("info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "bestmove " + pv_first_move(lines[0]));
+
+  // With castling rights the tables are not asked; a mated root inside the limit has no
+  // table move and no search move.
+  Position castling = position_from("4k3/8/8/8/8/8/8/3QK2R w K - 0 1");
+  EXPECT_GT(info_lines(search_output(castling, depth_limit(3))).size(), 1u);
+  Position mated = position_from("4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(search_output(mated, depth_limit(3)), "bestmove 0000\n");
 }
 
 std::string nodes_line(const std::string& out) {
