@@ -60,6 +60,16 @@ Move next_move(MovePicker& mp, const Position& pos, bool skip_quiets);
 
 int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to);
 
+// Whether the move next_move returned last is known not to lose material: a good capture
+// (exchange value >= 0) or, in check, a capture scored in the good class. Lets the search
+// skip an exchange evaluation whose answer the picker already had.
+inline bool last_move_non_losing(const MovePicker& mp) {
+  if (mp.stage == STAGE_GOOD_CAPTURES) return true;
+  if (mp.stage != STAGE_ALL_MOVES) return false;
+  const int32_t s = mp.scores[mp.index - 1];
+  return s >= EVASION_GOOD_CAPTURE && s < EVASION_TT_MOVE;
+}
+
 // First index of the highest score in [start, end); start when the range has one entry.
 inline int pick_best(const int32_t* scores, int start, int end) {
   int best = start;
