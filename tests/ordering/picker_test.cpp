@@ -200,6 +200,23 @@ TEST_F(Picker, QuietScoreClasses) {
   EXPECT_EQ(got[3], best_history);
 }
 
+// The search trusts this flag to skip its own exchange test of a capture.
+TEST_F(Picker, NonLosingFlagOnlyForCapturesThatDoNotLose) {
+  for (const char* fen : {KIWIPETE, IN_CHECK, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1"}) {
+    Position pos = position_from(fen);
+    static MovePicker mp;
+    picker_init(mp, in_check(pos), MOVE_NONE, 0, NO_PIECE, 0);
+    int flagged = 0;
+    for (Move m = next_move(mp, pos, false); m; m = next_move(mp, pos, false)) {
+      if (!last_move_non_losing(mp)) continue;
+      ++flagged;
+      EXPECT_TRUE(is_capture(m) || is_promotion(m)) << fen << " " << move_to_uci(m);
+      EXPECT_GE(see(pos, m), 0) << fen << " " << move_to_uci(m);
+    }
+    if (fen == KIWIPETE) EXPECT_GT(flagged, 0);
+  }
+}
+
 TEST(PickBest, FirstOfEqualScoresWins) {
   const int32_t scores[] = {5, 9, 3, 9, 9};
   EXPECT_EQ(pick_best(scores, 0, 5), 1);
