@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "book/real_book.h"
 #include "movegen/movegen.h"
 #include "test_support.h"
 
@@ -257,24 +258,6 @@ TEST_F(BookTest, KeyAbsentGivesNoMove) {
 }
 
 // ---- A real book -------------------------------------------------------------
-
-std::string real_book_path() {
-  std::string path;
-  if (FILE* p = popen("dpkg -L gnuchess-book 2>/dev/null", "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-      std::string s(line);
-      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-      if (s.size() >= 8 && s.compare(s.size() - 8, 8, "book.bin") == 0) path = s;
-    }
-    pclose(p);
-  }
-  if (path.empty()) path = "/usr/share/games/gnuchess/book.bin";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  std::fclose(f);
-  return path;
-}
 
 // The from and to squares of every entry for key, found by reading the whole file the
 // slow way, with castling turned into the king's two-square move.
