@@ -29,7 +29,7 @@ void book_free() {
 
 // The whole file in one heap buffer of *size bytes, or null when it is not a plausible book.
 unsigned char* read_book_file(const char* path, int32_t* size) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f) return nullptr;
   long len = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
