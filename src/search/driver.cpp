@@ -45,19 +45,25 @@ void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
   char buf[256 + MAX_PLY * 6];
-  int n = std::snprintf(buf, 256, "info depth %d seldepth %d", depth, search_state.seldepth);
-  if (multi_pv > 1) n += std::snprintf(buf + n, 256 - n, " multipv %d", line_index + 1);
+  const size_t cap = sizeof(buf);
+  size_t n = 0;
+  auto add = [&](int written) {
+    if (written > 0) n += static_cast<size_t>(written);
+    if (n >= cap) n = cap - 1;
+  };
+  add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, search_state.seldepth));
+  if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
   if (score >= SCORE_MATE_BOUND)
-    n += std::snprintf(buf + n, 256 - n, " score mate %d", (SCORE_MATE + 1 - score) / 2);
+    add(std::snprintf(buf + n, cap - n, " score mate %d", (SCORE_MATE + 1 - score) / 2));
   else if (score <= -SCORE_MATE_BOUND)
-    n += std::snprintf(buf + n, 256 - n, " score mate %d", -((score + SCORE_MATE + 1) / 2));
+    add(std::snprintf(buf + n, cap - n, " score mate %d", -((score + SCORE_MATE + 1) / 2)));
   else
-    n += std::snprintf(buf + n, 256 - n, " score cp %d", score);
-  n += std::snprintf(buf + n, 256 - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
-                     (unsigned long long)nps, (long long)elapsed);
+    add(std::snprintf(buf + n, cap - n, " score cp %d", score));
+  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
+                    (unsigned long long)nps, (long long)elapsed));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
-  for (int i = 0; i < pv_length; ++i) n += std::snprintf(buf + n, sizeof(buf) - n, " %s", move_to_uci(pv[i]));
-  std::snprintf(buf + n, sizeof(buf) - n, "\n");
+  for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pv[i])));
+  add(std::snprintf(buf + n, cap - n, "\n"));
   std::fputs(buf, stdout);
   std::fflush(stdout);
 }
