@@ -32,18 +32,24 @@ inline void init_search_tables() {
 class QuietStdin {
  public:
   QuietStdin() {
+    saved_ = dup(0);  // -1 when the runner started us without a standard input
     int fds[2];
     if (pipe(fds) != 0) return;
-    saved_ = dup(0);
-    dup2(fds[0], 0);
-    close(fds[0]);
+    if (fds[0] != 0) {
+      dup2(fds[0], 0);
+      close(fds[0]);
+    }
     writer_ = fds[1];
     input_reset();
   }
   ~QuietStdin() {
-    if (saved_ < 0) return;
-    dup2(saved_, 0);
-    close(saved_);
+    if (writer_ < 0) return;
+    if (saved_ >= 0) {
+      dup2(saved_, 0);
+      close(saved_);
+    } else {
+      close(0);
+    }
     close(writer_);
     input_reset();
   }
