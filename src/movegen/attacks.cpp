@@ -8,6 +8,9 @@ Bitboard pawn_attacks[2][64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
 
+Bitboard bishop_rays[64];
+Bitboard rook_rays[64];
+
 MagicEntry bishop_magics[64];
 MagicEntry rook_magics[64];
 
@@ -248,6 +251,10 @@ void init_attack_tables() {
     }
   for (int sq = 0; sq < 64; ++sq) knight_attacks[sq] = knight_set(square_bb(sq));
   for (int sq = 0; sq < 64; ++sq) king_attacks[sq] = king_set(square_bb(sq));
+  for (int sq = 0; sq < 64; ++sq) {
+    bishop_rays[sq] = bishop_attacks_slow(sq, 0);
+    rook_rays[sq] = rook_attacks_slow(sq, 0);
+  }
   init_stream();
   init_slider(bishop_magics, bishop_attack_table, bishop_mask, bishop_attacks_slow);
   init_slider(rook_magics, rook_attack_table, rook_mask, rook_attacks_slow);

@@ -19,6 +19,11 @@ extern Bitboard pawn_attacks[2][64];
 extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
 
+// Empty-board slider attacks: a slider outside these rays cannot attack the square, which
+// spares the magic lookup (and its cache miss) in most attack tests.
+extern Bitboard bishop_rays[64];
+extern Bitboard rook_rays[64];
+
 extern MagicEntry bishop_magics[64];
 extern MagicEntry rook_magics[64];
 
@@ -63,6 +68,8 @@ inline bool is_square_attacked(int sq, int by, Bitboard occ, const Position& pos
   if (pawn_attacks[by ^ 1][sq] & p[PAWN]) return true;
   if (knight_attacks[sq] & p[KNIGHT]) return true;
   if (king_attacks[sq] & p[KING]) return true;
-  if (bishop_attacks(sq, occ) & (p[BISHOP] | p[QUEEN])) return true;
-  return (rook_attacks(sq, occ) & (p[ROOK] | p[QUEEN])) != 0;
+  const Bitboard diagonal = p[BISHOP] | p[QUEEN];
+  if ((bishop_rays[sq] & diagonal) && (bishop_attacks(sq, occ) & diagonal)) return true;
+  const Bitboard straight = p[ROOK] | p[QUEEN];
+  return (rook_rays[sq] & straight) && (rook_attacks(sq, occ) & straight);
 }

@@ -61,13 +61,67 @@ inline void restore_state(Position& pos, const UndoEntry& e) {
 
 }  // namespace
 
+namespace {
+
+// Quiet moves and plain captures are most of every tree; they take this short path with
+// few live values, the special kinds the general one below.
+inline void make_simple(Position& pos, Move m) {
+  const int from = move_from(m), to = move_to(m);
+  const int us = pos.side, them = us ^ 1;
+  const int p = pos.board[from];
+  const bool pawn_moves = p == make_piece(us, PAWN);
+  UndoEntry& e = pos.history[pos.history_len++];
+  save_state(pos, e);
+
+  uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
+  if (pos.ep_square != NO_SQUARE) {
+    key ^= zobrist_ep[pos.ep_square & 7];
+    pos.ep_square = NO_SQUARE;
+  }
+  const uint64_t z = zobrist_piece[p][from] ^ zobrist_piece[p][to];
+  key ^= z;
+  if (pawn_moves) pos.pawn_key ^= z;
+  Score pst = pos.pst_total + pst_score[p][to] - pst_score[p][from];
+  pos.halfmove_clock = pawn_moves ? 0 : pos.halfmove_clock + 1;
+
+  const int c = pos.board[to];
+  if (c != NO_PIECE) {
+    e.captured = c - 6 * them;
+    pos.pieces[c] ^= square_bb(to);
+    pos.by_color[them] ^= square_bb(to);
+    pos.occupied ^= square_bb(to);
+    key ^= zobrist_piece[c][to];
+    if (c == make_piece(them, PAWN)) pos.pawn_key ^= zobrist_piece[c][to];
+    pst -= pst_score[c][to];
+    pos.halfmove_clock = 0;
+  }
+  shift_piece(pos, p, us, from, to);
+
+  const int32_t castling = pos.castling & castling_mask[from] & castling_mask[to];
+  pos.castling = castling;
+  pos.key = key ^ zobrist_castling[castling];
+  pos.side = them;
+  pos.fullmove_number += us;
+  pos.pst_total = pst;
+}
+
+}  // namespace
+
 void make_move(Position& pos, Move m) {
-  const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+  const int kind = move_kind(m);
+  if (kind == KIND_QUIET || kind == KIND_CAPTURE) {
+    make_simple(pos, m);
+    return;
+  }
+  const int from = move_from(m), to = move_to(m);
   const int us = pos.side, them = us ^ 1;
   const int p = pos.board[from];
   const bool pawn_moves = p == make_piece(us, PAWN);
 
-  UndoEntry& e = pos.history[pos.history_len];
+  // Counted here rather than beside fullmove_number at the end: the compiler would merge the
+  // two neighbouring counters into one wide store, which the next unmake's narrow loads
+  // and stores then cannot forward.
+  UndoEntry& e = pos.history[pos.history_len++];
   save_state(pos, e);
 
   uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
@@ -123,7 +177,6 @@ void make_move(Position& pos, Move m) {
   key ^= zobrist_castling[pos.castling];
   pos.side = them;
   pos.fullmove_number += us;
-  pos.history_len++;
   pos.key = key;
   pos.pawn_key = pawn_key;
   pos.pst_total = pst;
@@ -131,6 +184,23 @@ void make_move(Position& pos, Move m) {
 
 void unmake_move(Position& pos, Move m) {
   const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+  if (kind == KIND_QUIET || kind == KIND_CAPTURE) {
+    const UndoEntry& e = pos.history[--pos.history_len];
+    const int them = pos.side, us = them ^ 1;
+    const int x = pos.board[to];
+    pos.side = us;
+    shift_piece(pos, x, us, to, from);
+    Score pst = pos.pst_total + pst_score[x][from] - pst_score[x][to];
+    if (kind == KIND_CAPTURE) {
+      const int c = make_piece(them, e.captured);
+      put_piece(pos, c, them, to);
+      pst += pst_score[c][to];
+    }
+    restore_state(pos, e);
+    pos.fullmove_number -= us;
+    pos.pst_total = pst;
+    return;
+  }
   const UndoEntry& e = pos.history[--pos.history_len];
   const int them = pos.side, us = them ^ 1;
   pos.side = us;
