@@ -15,6 +15,7 @@ TranspositionTable tt = {nullptr, 0, 0, 0};
 constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
 
 uint64_t tt_entry_count(int mib) {
+  if (mib < 1) mib = 1;  // the option handler clamps; this keeps the shift defined anyway
   const uint64_t bytes = static_cast<uint64_t>(mib) << 20;
   uint64_t count = 1;
   // Doubling while twice the entries still fit leaves the largest power of two that fits.
