@@ -79,6 +79,7 @@ TEST(Perft, HugeDepthIsCutToTheHistory) {
 
 TEST(Perft, SuiteReportsAllSixPassed) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the full suite is too slow under the sanitizers";
+  init_core_tables();
   testing::internal::CaptureStdout();
   int passed = perft_suite();
   std::string out = testing::internal::GetCapturedStdout();
