@@ -62,13 +62,16 @@ int kpk_classify(int sk, int wk, int m, int p) {
 
 void kpk_init() {
   std::memset(kpk_table, KPK_UNDECIDED, sizeof kpk_table);
-  // A decided entry never changes, so passes repeat until one decides nothing new.
-  bool changed = true;
-  while (changed) {
-    changed = false;
+  // A position's value depends only on positions with the same pawn square (king moves)
+  // and with the pawn further up (pushes). Settling the pawn squares from the seventh rank
+  // down, each to its fixed point, therefore needs far fewer passes than sweeping the
+  // whole table; decided entries never change, so the table comes out the same.
+  for (int rank = 6; rank >= 1; --rank) {
     for (int file = 0; file < 4; ++file) {
-      for (int rank = 1; rank <= 6; ++rank) {
-        int p = make_square(file, rank);
+      const int p = make_square(file, rank);
+      bool changed = true;
+      while (changed) {
+        changed = false;
         for (int sk = 0; sk < 64; ++sk) {
           for (int wk = 0; wk < 64; ++wk) {
             for (int m = 0; m < 2; ++m) {
