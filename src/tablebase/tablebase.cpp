@@ -3,6 +3,8 @@
 
 #include <tbprobe.h>
 
+#include <cstring>
+
 #include "movegen/movegen.h"
 
 int32_t tb_piece_limit = 0;
@@ -70,7 +72,10 @@ constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
 
 void tb_configure(const char* path) {
   tb_init(path);
-  tb_piece_limit = static_cast<int32_t>(TB_LARGEST);
+  // For an empty path the library drops its tables but returns before it resets the
+  // largest size, which would leave probes pointed at freed tables.
+  const bool no_path = path[0] == '\0' || std::strcmp(path, "<empty>") == 0;
+  tb_piece_limit = no_path ? 0 : static_cast<int32_t>(TB_LARGEST);
 }
 
 bool tb_probe_wdl(const Position& pos, int* wdl) {

@@ -36,6 +36,14 @@ TEST_F(TablebaseTest, ConfigureFollowsTheTablesFound) {
   // A list reaches the tables in any of its directories.
   tb_configure((no_tables_dir() + ":" + shared_path("syzygy")).c_str());
   EXPECT_EQ(tb_piece_limit, 5);
+  // An empty path switches the tables off; probing must then not reach the library.
+  tb_configure("");
+  EXPECT_EQ(tb_piece_limit, 0);
+  Position pos = position_from("8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
+  Move m = 77;
+  EXPECT_FALSE(tb_root_move(pos, &m));
+  tb_configure(shared_path("syzygy").c_str());
+  EXPECT_EQ(tb_piece_limit, 5);
 }
 
 TEST_F(TablebaseTest, NothingIsProbedWithoutTables) {
