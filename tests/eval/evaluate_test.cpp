@@ -88,8 +88,12 @@ TEST_F(Evaluate, PositionsWithoutKings) {
     int white = pos.pieces[make_piece(WHITE, KING)] ? 1 : 0;
     int black = pos.pieces[make_piece(BLACK, KING)] ? 1 : 0;
     EXPECT_EQ(endgame_bonus(pos), 0) << fen;
-    if (!white) EXPECT_EQ(king_danger(pos, WHITE), 0) << fen;
-    if (!black) EXPECT_EQ(king_danger(pos, BLACK), 0) << fen;
+    if (!white) {
+      EXPECT_EQ(king_danger(pos, WHITE), 0) << fen;
+    }
+    if (!black) {
+      EXPECT_EQ(king_danger(pos, BLACK), 0) << fen;
+    }
     int v = evaluate(pos);
     EXPECT_LT(v < 0 ? -v : v, SCORE_MATE_BOUND) << fen;
   }

@@ -213,7 +213,9 @@ TEST_F(Picker, NonLosingFlagOnlyForCapturesThatDoNotLose) {
       EXPECT_TRUE(is_capture(m) || is_promotion(m)) << fen << " " << move_to_uci(m);
       EXPECT_GE(see(pos, m), 0) << fen << " " << move_to_uci(m);
     }
-    if (fen == KIWIPETE) EXPECT_GT(flagged, 0);
+    if (fen == KIWIPETE) {
+      EXPECT_GT(flagged, 0);
+    }
   }
 }
 
