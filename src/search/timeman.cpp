@@ -22,6 +22,7 @@ static int64_t moves_to_go(int64_t avail) {
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   budget.start = now_ms();
   budget.node_limit = limits.nodes > 0 ? static_cast<uint64_t>(limits.nodes) : 0;
+  budget.until_stopped = limits.infinite && limits.depth <= 0 && limits.nodes <= 0;
   if (limits.infinite || limits.depth > 0 || limits.nodes > 0) {
     budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
     return;

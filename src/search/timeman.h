@@ -12,6 +12,7 @@ struct TimeBudget {
   int64_t soft_limit;  // no new iteration once passed
   int64_t hard_limit;  // the running iteration is stopped once passed
   uint64_t node_limit;  // go nodes: stop once this many nodes are visited; 0 = none
+  bool until_stopped;   // go infinite without a depth or node limit: only a stop ends it
 };
 
 constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;

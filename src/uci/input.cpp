@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "search/limits.h"
+#include "search/search.h"
 #include "uci/input.h"
 
 void poll_input() {
@@ -12,8 +13,12 @@ void poll_input() {
     if (pending_lines.count >= PENDING_CAPACITY) return;
     int len = take_line(line, POLL_LINE_SIZE);
     if (len < 0) {
-      if (!input_fill(false)) return;
-      continue;
+      if (input_fill(false)) continue;
+      // Once input has ended no stop can ever arrive: a search that only a stop ends
+      // would run on long after its interface is gone, so it ends here instead.
+      if (input_buffer.at_end && input_buffer.begin == input_buffer.end && time_budget.until_stopped)
+        search_state.stop = true;
+      return;
     }
     if (len == 0) continue;
     if (std::strcmp(line, "stop") == 0) {

@@ -262,6 +262,15 @@ TEST_F(Protocol, EndOfInputDuringASearchFinishesTheSearchAndExits) {
   expect_clean_exit();
 }
 
+// Nobody can send stop any more, so an infinite search ends instead of running on.
+TEST_F(Protocol, EndOfInputEndsAnInfiniteSearch) {
+  start();
+  engine_send(engine_, "go infinite");
+  engine_close_input(engine_);
+  until("bestmove ");
+  expect_clean_exit();
+}
+
 // 1601 plies of knights going out and back, then b1c3.
 std::string long_game_line() {
   std::string line = "position startpos moves";

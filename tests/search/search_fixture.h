@@ -89,7 +89,7 @@ class SearchTest : public testing::Test {
     std::memset(frames_, 0, sizeof(frames_));
     std::memset(&search_state, 0, sizeof(search_state));
     root_exclusion.count = 0;
-    time_budget = {now_ms(), TIME_UNLIMITED, TIME_UNLIMITED, 0};
+    time_budget = {now_ms(), TIME_UNLIMITED, TIME_UNLIMITED, 0, false};
   }
   void TearDown() override { multi_pv = 1; }
 
