@@ -59,9 +59,31 @@ inline void restore_state(Position& pos, const UndoEntry& e) {
   std::memcpy(&pos.key, &e.key, 16);
 }
 
-}  // namespace
+// Pushes the state a move changes and returns the key with the side to move, the old
+// rights and any en-passant file taken out. The history entry is counted here rather than
+// beside fullmove_number at the end: the compiler would merge the two neighbouring
+// counters into one wide store, which the next unmake's narrow accesses cannot forward.
+inline uint64_t open_move(Position& pos, UndoEntry& e) {
+  ++pos.history_len;
+  save_state(pos, e);
+  uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
+  if (pos.ep_square != NO_SQUARE) {
+    key ^= zobrist_ep[pos.ep_square & 7];
+    pos.ep_square = NO_SQUARE;
+  }
+  return key;
+}
 
-namespace {
+// The rights lost by the squares the move touched, the side to move, and the running key
+// and score.
+inline void close_move(Position& pos, int from, int to, uint64_t key, Score pst) {
+  const int32_t castling = pos.castling & castling_mask[from] & castling_mask[to];
+  pos.castling = castling;
+  pos.key = key ^ zobrist_castling[castling];
+  pos.fullmove_number += pos.side;
+  pos.side ^= 1;
+  pos.pst_total = pst;
+}
 
 // Quiet moves and plain captures are most of every tree; they take this short path with
 // few live values, the special kinds the general one below.
@@ -70,14 +92,8 @@ inline void make_simple(Position& pos, Move m) {
   const int us = pos.side, them = us ^ 1;
   const int p = pos.board[from];
   const bool pawn_moves = p == make_piece(us, PAWN);
-  UndoEntry& e = pos.history[pos.history_len++];
-  save_state(pos, e);
-
-  uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
-  if (pos.ep_square != NO_SQUARE) {
-    key ^= zobrist_ep[pos.ep_square & 7];
-    pos.ep_square = NO_SQUARE;
-  }
+  UndoEntry& e = pos.history[pos.history_len];
+  uint64_t key = open_move(pos, e);
   const uint64_t z = zobrist_piece[p][from] ^ zobrist_piece[p][to];
   key ^= z;
   if (pawn_moves) pos.pawn_key ^= z;
@@ -87,6 +103,7 @@ inline void make_simple(Position& pos, Move m) {
   const int c = pos.board[to];
   if (c != NO_PIECE) {
     e.captured = c - 6 * them;
+    // The mover lands on this square next, so only the bitboards change here.
     pos.pieces[c] ^= square_bb(to);
     pos.by_color[them] ^= square_bb(to);
     pos.occupied ^= square_bb(to);
@@ -96,13 +113,7 @@ inline void make_simple(Position& pos, Move m) {
     pos.halfmove_clock = 0;
   }
   shift_piece(pos, p, us, from, to);
-
-  const int32_t castling = pos.castling & castling_mask[from] & castling_mask[to];
-  pos.castling = castling;
-  pos.key = key ^ zobrist_castling[castling];
-  pos.side = them;
-  pos.fullmove_number += us;
-  pos.pst_total = pst;
+  close_move(pos, from, to, key, pst);
 }
 
 }  // namespace
@@ -117,20 +128,10 @@ void make_move(Position& pos, Move m) {
   const int us = pos.side, them = us ^ 1;
   const int p = pos.board[from];
   const bool pawn_moves = p == make_piece(us, PAWN);
-
-  // Counted here rather than beside fullmove_number at the end: the compiler would merge the
-  // two neighbouring counters into one wide store, which the next unmake's narrow loads
-  // and stores then cannot forward.
-  UndoEntry& e = pos.history[pos.history_len++];
-  save_state(pos, e);
-
-  uint64_t key = pos.key ^ zobrist_side ^ zobrist_castling[pos.castling];
+  UndoEntry& e = pos.history[pos.history_len];
+  uint64_t key = open_move(pos, e);
   uint64_t pawn_key = pos.pawn_key;
   Score pst = pos.pst_total;
-  if (pos.ep_square != NO_SQUARE) {
-    key ^= zobrist_ep[pos.ep_square & 7];
-    pos.ep_square = NO_SQUARE;
-  }
   pos.halfmove_clock = pawn_moves ? 0 : pos.halfmove_clock + 1;
 
   if (kind & 4) {
@@ -173,13 +174,8 @@ void make_move(Position& pos, Move m) {
     }
   }
 
-  pos.castling &= castling_mask[from] & castling_mask[to];
-  key ^= zobrist_castling[pos.castling];
-  pos.side = them;
-  pos.fullmove_number += us;
-  pos.key = key;
   pos.pawn_key = pawn_key;
-  pos.pst_total = pst;
+  close_move(pos, from, to, key, pst);
 }
 
 void unmake_move(Position& pos, Move m) {
