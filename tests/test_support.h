@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "eval/endgame.h"
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "position/position.h"
+#include "search/search.h"
 
 // Builds the start-up tables the position and move generator need, once per process.
 inline void init_core_tables() {
@@ -15,6 +17,17 @@ inline void init_core_tables() {
   init_attack_tables();
   init_zobrist();
   init_eval_tables();
+}
+
+// Adds what a search reads on top of the core tables: the reduction table and the KPK
+// bitbase, once per process.
+inline void init_search_tables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  init_core_tables();
+  init_reduction_table();
+  kpk_init();
 }
 
 // Path to a file of the shared test data (syzygy tables, data files) beside the project.

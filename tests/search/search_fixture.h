@@ -18,15 +18,6 @@
 #include "search/tt.h"
 #include "test_support.h"
 
-inline void init_search_tables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_core_tables();
-  init_reduction_table();
-  kpk_init();
-}
-
 // The poller reads standard input every 1024 nodes; an open pipe with nothing in it
 // keeps whatever the test runner's input holds away from the search.
 class QuietStdin {

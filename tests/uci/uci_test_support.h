@@ -19,9 +19,7 @@ inline void init_engine_tables() {
   static bool done = false;
   if (done) return;
   done = true;
-  init_core_tables();
-  init_reduction_table();
-  kpk_init();
+  init_search_tables();
   tt_resize(16);
   history_clear();
 }
