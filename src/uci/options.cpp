@@ -1,85 +1,181 @@
+#include "uci/options.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
 #include "eval/pst.h"
+#include "search/limits.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 #include "uci/uci.h"
 
 char syzygy_path[SYZYGY_PATH_SIZE];
 
-static const char* const UCI_OPTION_LINES[] = {
-    "option name Hash type spin default 64 min 1 max 2048",
-    "option name Threads type spin default 1 min 1 max 1",
-    "option name MultiPV type spin default 1 min 1 max 256",
-    "option name OwnBook type check default false",
-    "option name BookFile type string default champions.bin",
-    "option name Style type combo default PeSTO var PeSTO var Linear",
-    "option name SyzygyPath type string default <empty>",
+static void set_hash(int32_t mib, const char*) { tt_resize(mib); }
+
+static void set_multi_pv(int32_t n, const char*) { multi_pv = n; }
+
+static void set_own_book(int32_t on, const char*) { own_book = on != 0; }
+
+// The rest of the line is the file name, blanks inside it included.
+static void set_book_file(int32_t, const char* path) { book_load(path); }
+
+static void set_style(int32_t style, const char*) {
+  eval_style = style;
+  init_eval_tables();
+}
+
+static void set_syzygy_path(int32_t, const char* path) {
+  // "<empty>" is the announced default, which a GUI echoes back when nothing was chosen.
+  if (*path == '\0' || std::strncmp(path, "<empty>", 7) == 0) return;
+  std::snprintf(syzygy_path, sizeof syzygy_path, "%s", path);
+  tb_configure(syzygy_path);
+}
+
+// Indexed by the check value: 0 false, 1 true.
+static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
+static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
+
+// Announced in this order. A GUI shows them as listed, so new options go at the end.
+const EngineOption ENGINE_OPTIONS[] = {
+    {"Hash", OPTION_SPIN, HASH_DEFAULT_MIB, nullptr, HASH_MIN_MIB, HASH_MAX_MIB, nullptr, set_hash,
+     "1..2048 MiB; setting it empties the table"},
+    // One search thread is all there is; announced because GUIs expect the option.
+    {"Threads", OPTION_SPIN, 1, nullptr, 1, 1, nullptr, nullptr, "1..1 (announced only)"},
+    {"MultiPV", OPTION_SPIN, 1, nullptr, 1, MULTI_PV_MAX, nullptr, set_multi_pv, "1..256 principal lines"},
+    {"OwnBook", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_own_book, "true, false: answer from the opening book"},
+    {"BookFile", OPTION_STRING, 0, "champions.bin", 0, 0, nullptr, set_book_file,
+     "a Polyglot book file, loaded when the option is set (which also switches `OwnBook` on when the file "
+     "could be read)"},
+    {"Style", OPTION_COMBO, STYLE_PESTO, nullptr, 0, 0, STYLE_VARS, set_style,
+     "`PeSTO`, `Linear`: the evaluation parameter set"},
+    {"SyzygyPath", OPTION_STRING, 0, "<empty>", 0, 0, nullptr, set_syzygy_path,
+     "directories holding Syzygy tables, separated by `:` (`;` on Windows)"},
 };
+const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
+
+static const char* const TYPE_NAMES[] = {"check", "spin", "combo", "button", "string"};
 
 void print_uci_block() {
   std::printf("id name %s\n", ENGINE_NAME);
   std::printf("id author %s\n", ENGINE_AUTHOR);
-  for (const char* text : UCI_OPTION_LINES) std::printf("%s\n", text);
+  for (int i = 0; i < ENGINE_OPTION_COUNT; ++i) {
+    const EngineOption& o = ENGINE_OPTIONS[i];
+    std::printf("option name %s type %s", o.name, TYPE_NAMES[o.type]);
+    switch (o.type) {
+      case OPTION_SPIN:
+        std::printf(" default %d min %d max %d", o.default_value, o.min, o.max);
+        break;
+      case OPTION_CHECK:
+        std::printf(" default %s", CHECK_WORDS[o.default_value]);
+        break;
+      case OPTION_COMBO:
+        std::printf(" default %s", o.vars[o.default_value]);
+        for (const char* const* v = o.vars; *v; ++v) std::printf(" var %s", *v);
+        break;
+      case OPTION_STRING:
+        std::printf(" default %s", o.default_text);
+        break;
+      case OPTION_BUTTON:
+        break;
+    }
+    std::printf("\n");
+  }
   std::printf("uciok\n");
   std::fflush(stdout);
 }
 
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 static const char* skip_blanks(const char* p) {
-  while (*p == ' ') p++;
+  while (is_blank(*p)) p++;
   return p;
 }
 
-static void set_hash(const char* value) {
-  int32_t n = parse_int(value);
-  tt_resize(n < HASH_MIN_MIB ? HASH_MIN_MIB : (n > HASH_MAX_MIB ? HASH_MAX_MIB : n));
+static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+static bool equals_ignoring_case(const char* text, size_t length, const char* word) {
+  if (std::strlen(word) != length) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (lower(text[i]) != lower(word[i])) return false;
+  return true;
 }
 
-static void set_multi_pv(const char* value) {
-  int32_t n = parse_int(value);
-  multi_pv = n < 1 ? 1 : (n > MULTI_PV_MAX ? MULTI_PV_MAX : n);
+// The first whole blank-separated word at or after from; a name such as "Clear Hash" or a
+// path such as "/books/value.bin" must not end at letters inside a longer word.
+static const char* find_word(const char* line, const char* from, const char* word) {
+  const size_t n = std::strlen(word);
+  for (const char* p = from; (p = std::strstr(p, word)) != nullptr; p += n) {
+    const bool starts = p == line || is_blank(p[-1]);
+    const bool ends = p[n] == '\0' || is_blank(p[n]);
+    if (starts && ends) return p;
+  }
+  return nullptr;
 }
 
-static void set_own_book(const char* value) { own_book = std::strncmp(skip_blanks(value), "true", 4) == 0; }
-
-static void set_book_file(const char* value) { book_load(skip_blanks(value)); }
-
-static void set_style(const char* value) {
-  eval_style = std::strncmp(skip_blanks(value), "Linear", 6) == 0 ? STYLE_LINEAR : STYLE_PESTO;
-  init_eval_tables();
+SetoptionParts split_setoption(const char* line) {
+  SetoptionParts parts = {nullptr, 0, nullptr};
+  const char* name_word = find_word(line, line, "name");
+  if (!name_word) return parts;
+  const char* name = skip_blanks(name_word + 4);
+  const char* value_word = find_word(line, name_word + 4, "value");
+  const char* end = value_word ? value_word : name + std::strlen(name);
+  while (end > name && is_blank(end[-1])) --end;
+  parts.name = name;
+  parts.name_length = static_cast<size_t>(end - name);
+  if (value_word) parts.value = skip_blanks(value_word + 5);
+  return parts;
 }
 
-static void set_syzygy_path(const char* value) {
-  const char* v = skip_blanks(value);
-  // "<empty>" is the announced default, which a GUI echoes back when nothing was chosen.
-  if (*v == '\0' || std::strncmp(v, "<empty>", 7) == 0) return;
-  std::snprintf(syzygy_path, sizeof syzygy_path, "%s", v);
-  tb_configure(syzygy_path);
+const EngineOption* find_option(const char* name, size_t length) {
+  for (int i = 0; i < ENGINE_OPTION_COUNT; ++i)
+    if (equals_ignoring_case(name, length, ENGINE_OPTIONS[i].name)) return &ENGINE_OPTIONS[i];
+  return nullptr;
 }
 
-struct OptionSetter {
-  const char* name;
-  void (*apply)(const char* value);
-};
+// Index of the word among words (null-terminated), ignoring case; -1 when absent.
+static int word_index(const char* text, size_t length, const char* const* words) {
+  for (int i = 0; words[i]; ++i)
+    if (equals_ignoring_case(text, length, words[i])) return i;
+  return -1;
+}
 
-// Threads is announced but has nothing to set, so it falls through to "ignored".
-static const OptionSetter OPTION_SETTERS[] = {
-    {"Hash", set_hash},         {"MultiPV", set_multi_pv}, {"OwnBook", set_own_book},
-    {"BookFile", set_book_file}, {"Style", set_style},      {"SyzygyPath", set_syzygy_path},
-};
+// The number handed to the option's handler; false for a check or combo value that is
+// none of the option's words, which leaves the option as it was.
+static bool option_number(const EngineOption& o, const char* value, int32_t& number) {
+  size_t length = std::strlen(value);
+  while (length > 0 && is_blank(value[length - 1])) --length;
+  switch (o.type) {
+    case OPTION_SPIN: {
+      // A value that is no number counts as 0 and so gives the minimum.
+      const int32_t n = parse_int(value);
+      number = n < o.min ? o.min : (n > o.max ? o.max : n);
+      return true;
+    }
+    case OPTION_CHECK:
+      number = word_index(value, length, CHECK_WORDS);
+      return number >= 0;
+    case OPTION_COMBO:
+      number = word_index(value, length, o.vars);
+      return number >= 0;
+    default:
+      number = 0;
+      return true;
+  }
+}
 
 void cmd_setoption(const char* line) {
-  const char* name = std::strstr(line, "name");
-  if (!name) return;
-  const char* value = std::strstr(line, "value");
-  if (!value) return;
-  name = skip_blanks(name + 4);
-  value += 5;
-  for (const OptionSetter& o : OPTION_SETTERS) {
-    if (std::strncmp(name, o.name, std::strlen(o.name)) != 0) continue;
-    o.apply(value);
+  const SetoptionParts parts = split_setoption(line);
+  if (!parts.name) return;
+  const EngineOption* o = find_option(parts.name, parts.name_length);
+  if (!o || !o->apply) return;
+  // A button carries no value; every other option changes only with one.
+  if (o->type == OPTION_BUTTON) {
+    o->apply(0, "");
     return;
   }
+  int32_t number;
+  if (!parts.value || !option_number(*o, parts.value, number)) return;
+  o->apply(number, parts.value);
 }

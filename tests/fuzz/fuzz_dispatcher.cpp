@@ -17,6 +17,7 @@
 #include "position/position.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 
 namespace {
@@ -33,20 +34,6 @@ Position fuzz_pos;  // large record: not on the stack
 char line[LONG_LINE_SIZE];
 
 bool starts_with(const char* s, const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; }
-
-const char* skip_blanks(const char* s) {
-  while (*s == ' ' || *s == '\t') ++s;
-  return s;
-}
-
-// The option name and value text as the setoption handler finds them; value is null when
-// the line has no "value".
-void setoption_parts(const char* text, const char** name, const char** value) {
-  const char* n = std::strstr(text, "name");
-  const char* v = std::strstr(text, "value");
-  *name = n ? skip_blanks(n + 4) : nullptr;
-  *value = v ? skip_blanks(v + 5) : nullptr;
-}
 
 // A book is read whole, so only modest regular files may be named: a device or a pipe
 // would never end, and a huge file would only measure the disk.
@@ -77,17 +64,18 @@ bool make_bounded(char* text) {
   }
 
   if (starts_with(text, "setoption")) {
-    const char* name;
-    const char* value;
-    setoption_parts(text, &name, &value);
-    if (!name || !value) return true;
-    if (starts_with(name, "Hash")) {
+    // The option as the handler itself finds it, whatever the case of its name.
+    const SetoptionParts parts = split_setoption(text);
+    const EngineOption* option = parts.name ? find_option(parts.name, parts.name_length) : nullptr;
+    if (!option || !parts.value) return true;
+    const char* value = parts.value;
+    if (std::strcmp(option->name, "Hash") == 0) {
       if (parse_int(value) > FUZZ_HASH_MAX_MIB) {
         std::snprintf(text, LONG_LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
       }
-    } else if (starts_with(name, "BookFile")) {
+    } else if (std::strcmp(option->name, "BookFile") == 0) {
       if (!readable_book(value)) std::snprintf(text, LONG_LINE_SIZE, "setoption name BookFile value no-such-book.bin");
-    } else if (starts_with(name, "SyzygyPath")) {
+    } else if (std::strcmp(option->name, "SyzygyPath") == 0) {
       int dirs = 1;
       for (char* c = text + (value - text); *c != '\0'; ++c) {
         if (*c == ':' && ++dirs > FUZZ_SYZYGY_DIRS_MAX) {

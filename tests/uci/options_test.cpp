@@ -1,14 +1,17 @@
-// The uci reply and setoption: prefix matching, clamping, and what each option reaches.
+// The uci reply and setoption: name and value matching, clamping, and what each option reaches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "eval/pst.h"
 #include "search/limits.h"
 #include "tablebase/tablebase.h"
 #include "uci/book_file.h"
+#include "uci/options.h"
 #include "uci/uci_test_support.h"
 
 namespace {
@@ -34,20 +37,73 @@ TEST(EngineOptions, UciReplyIsTheSameWhateverWasSet) {
   multi_pv = 1;
 }
 
-struct HashCase {
-  const char* line;
-  int mib;
-};
+TEST(EngineOptions, SetoptionSplitsTheNameFromTheValue) {
+  const struct {
+    const char* line;
+    const char* name;
+    const char* value;  // null: no value
+  } cases[] = {
+      {"setoption name Hash value 32", "Hash", "32"},
+      {"setoption name   Clear   Hash   ", "Clear   Hash", nullptr},
+      {"setoption name Move Overhead value  250 ", "Move Overhead", "250 "},
+      {"setoption name BookFile value /books/value name.bin", "BookFile", "/books/value name.bin"},
+      {"setoption name Values valuex value 1", "Values valuex", "1"},
+      {"setoption name value 3", "", "3"},
+      {"setoption name MultiPV value", "MultiPV", ""},
+      // The value comes after the name; a "value" before it belongs to no option.
+      {"setoption value 3 name MultiPV", "MultiPV", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SetoptionParts parts = split_setoption(c.line);
+    ASSERT_NE(parts.name, nullptr);
+    EXPECT_EQ(std::string(parts.name, parts.name_length), c.name);
+    if (c.value) {
+      ASSERT_NE(parts.value, nullptr);
+      EXPECT_STREQ(parts.value, c.value);
+    } else {
+      EXPECT_EQ(parts.value, nullptr);
+    }
+  }
+  for (const char* line : {"setoption", "setoption Hash value 4", "setoption names Hash value 4"})
+    EXPECT_EQ(split_setoption(line).name, nullptr) << line;
+}
+
+TEST(EngineOptions, NamesMatchWholeAndIgnoringCase) {
+  init_engine_tables();
+  const struct {
+    const char* line;
+    int multi_pv;
+  } cases[] = {
+      {"setoption name MultiPV value 3", 3},   {"setoption name MultiPv value 4", 4},
+      {"setoption name multipv value 5", 5},   {"setoption name MULTIPV   value 6", 6},
+      {"setoption name Multi value 7", 6},     {"setoption name MultiPVs value 7", 6},
+      {"setoption name MultiPV", 6},           {"setoption value 2 name MultiPV", 6},
+      {"setoption name Threads value 8", 6},   {"setoption name MultiPV value 0", 1},
+      {"setoption name MultiPV value 300", 256},
+  };
+  for (const auto& c : cases) {
+    cmd_setoption(c.line);
+    EXPECT_EQ(multi_pv, c.multi_pv) << c.line;
+  }
+  multi_pv = 1;
+  const uint64_t count = tt.count;
+  cmd_setoption("setoption name HashX value 1");
+  cmd_setoption("setoption name Hash 4");
+  EXPECT_EQ(tt.count, count);
+}
 
 TEST(EngineOptions, HashIsClampedAndEverySettingEmptiesTheTable) {
   init_engine_tables();
-  const HashCase cases[] = {
-      {"setoption name Hash value 0", 1},         {"setoption name Hash value many", 1},
-      {"setoption name Hash value -5", 1},        {"setoption name Hash value 8", 8},
-      {"setoption name HashTable value 2", 2},    {"setoption name Hash value   32", 32},
-      {"setoption name Hash value 4096", 2048},
+  const struct {
+    const char* line;
+    int mib;
+  } cases[] = {
+      {"setoption name Hash value 0", 1},     {"setoption name Hash value many", 1},
+      {"setoption name Hash value -5", 1},    {"setoption name hash value 8", 8},
+      {"setoption name Hash value   32", 32}, {"setoption name Hash value 4096", 2048},
   };
-  for (const HashCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     tt_store(0x1234567ULL, 10, BOUND_EXACT, 5, 0, 0);
     cmd_setoption(c.line);
@@ -55,40 +111,34 @@ TEST(EngineOptions, HashIsClampedAndEverySettingEmptiesTheTable) {
     TTEntry e;
     EXPECT_FALSE(tt_probe(0x1234567ULL, 0, e));
   }
-  // Without "value" nothing changes, whatever the name.
-  uint64_t before = tt.count;
-  cmd_setoption("setoption name Hash 4");
-  cmd_setoption("setoption Hash value 4");
-  EXPECT_EQ(tt.count, before);
   cmd_setoption("setoption name Hash value 16");
 }
 
-TEST(EngineOptions, MultiPvOwnBookAndThreads) {
+TEST(EngineOptions, CheckAndComboValuesIgnoreCaseAndUnknownOnesChangeNothing) {
   init_engine_tables();
-  struct {
+  static Position pos;
+  const struct {
     const char* line;
-    int multi_pv;
-  } pv_cases[] = {{"setoption name MultiPV value 0", 1},
-                  {"setoption name MultiPV value 300", 256},
-                  {"setoption name MultiPV value 4", 4},
-                  {"setoption name MultiPV", 4},
-                  {"setoption name Threads value 8", 4}};
-  for (auto& c : pv_cases) {
-    cmd_setoption(c.line);
-    EXPECT_EQ(multi_pv, c.multi_pv) << c.line;
+    bool own_book;
+    int style;
+  } cases[] = {
+      {"setoption name OwnBook value true", true, STYLE_PESTO},
+      {"setoption name OwnBook value FALSE", false, STYLE_PESTO},
+      {"setoption name ownbook value True ", true, STYLE_PESTO},
+      {"setoption name OwnBook value yes", true, STYLE_PESTO},
+      {"setoption name OwnBook value truex", true, STYLE_PESTO},
+      {"setoption name Style value linear", true, STYLE_LINEAR},
+      {"setoption name Style value Classic", true, STYLE_LINEAR},
+      {"setoption name STYLE value PESTO", true, STYLE_PESTO},
+      {"setoption name Style value LINEAR", true, STYLE_LINEAR},
+      {"setoption name OwnBook value false", false, STYLE_LINEAR},
+  };
+  for (const auto& c : cases) {
+    run_line(c.line, pos);
+    EXPECT_EQ(own_book, c.own_book) << c.line;
+    EXPECT_EQ(eval_style, c.style) << c.line;
   }
-  multi_pv = 1;
-  struct {
-    const char* line;
-    bool on;
-  } book_cases[] = {{"setoption name OwnBook value true", true},
-                    {"setoption name OwnBook value True", false},
-                    {"setoption name OwnBook value    true", true},
-                    {"setoption name OwnBook value false", false}};
-  for (auto& c : book_cases) {
-    cmd_setoption(c.line);
-    EXPECT_EQ(own_book, c.on) << c.line;
-  }
+  run_line("setoption name Style value PeSTO", pos);
 }
 
 TEST(EngineOptions, StyleRebuildsTheTablesAndTheCurrentPositionsScore) {
@@ -100,7 +150,7 @@ TEST(EngineOptions, StyleRebuildsTheTablesAndTheCurrentPositionsScore) {
     const char* line;
     int style;
   } cases[] = {{"setoption name Style value Linear", STYLE_LINEAR},
-               {"setoption name Style value linear", STYLE_PESTO},
+               {"setoption name Style value PeSTO", STYLE_PESTO},
                {"setoption name Style value   Linear", STYLE_LINEAR}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -146,6 +196,40 @@ TEST(EngineOptions, BookFileTakesTheRestOfTheLineAndSwitchesTheBook) {
   run_line(("setoption name BookFile value " + path + ".missing").c_str(), pos);
   EXPECT_FALSE(own_book);
   std::remove(path.c_str());
+}
+
+
+// The README's options table is the option table written out, row for row, so that the
+// documentation cannot drift from what the engine announces.
+std::string readme_row(const EngineOption& o) {
+  static const char* const types[] = {"check", "spin", "combo", "button", "string"};
+  std::string def;
+  switch (o.type) {
+    case OPTION_SPIN: def = std::to_string(o.default_value); break;
+    case OPTION_CHECK: def = o.default_value ? "true" : "false"; break;
+    case OPTION_COMBO: def = std::string("`") + o.vars[o.default_value] + "`"; break;
+    case OPTION_STRING: def = std::string("`") + o.default_text + "`"; break;
+    case OPTION_BUTTON: def = ""; break;
+  }
+  return std::string("| `") + o.name + "` | " + types[o.type] + " | " + def + " | " + o.summary + " |";
+}
+
+TEST(EngineOptions, ReadmeOptionsTableListsEveryOptionInOrder) {
+  std::ifstream readme(std::string(QUORVIK_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(readme.good());
+  std::vector<std::string> rows;
+  bool in_options = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) in_options = line == "## Options";
+    if (in_options && line.rfind("| `", 0) == 0) rows.push_back(line);
+  }
+  std::vector<std::string> want;
+  std::string table;
+  for (int i = 0; i < ENGINE_OPTION_COUNT; ++i) {
+    want.push_back(readme_row(ENGINE_OPTIONS[i]));
+    table += want.back() + "\n";
+  }
+  EXPECT_EQ(rows, want) << "the README's options table should read:\n" << table;
 }
 
 }  // namespace
