@@ -12,9 +12,9 @@ if [ ! -f "$root/src/uci/uci.h" ]; then
   echo "fuzz: skipped, there is no command dispatcher (src/uci/uci.h) yet"
   exit 77
 fi
-require_packages cmake make clang libclang-rt-dev libfathom-dev
+require_packages cmake make git clang libclang-rt-dev
 
-cmake -S "$root/tests/fuzz" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++
+cmake -S "$root/tests/fuzz" -B "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$root/build-fuzz" -j "$(job_count)"
 
 # New inputs go to the build tree's corpus; the committed seeds are only read. The seeds

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
-require_packages cmake g++ make libfathom-dev
+require_packages cmake gcc g++ make git
 
 # A first configuration enables the tests only when GoogleTest is there; later runs keep
 # whatever the tree was configured with (the test script turns them on).

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
-require_packages cmake g++ make libgtest-dev libfathom-dev gnuchess-book clang libclang-rt-dev
+require_packages cmake gcc g++ make git libgtest-dev gnuchess-book clang libclang-rt-dev
 
 jobs="$(job_count)"
 failed=0

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "core/bits.h"
+
 // ---- Data ------------------------------------------------------------------
 
-using Bitboard = uint64_t;
 using Move = uint16_t;
 using Score = int32_t;  // mg + 65536 * eg, both halves signed 16-bit
 
@@ -64,9 +65,6 @@ constexpr int piece_type(int code) { return code % 6; }
 constexpr int piece_color(int code) { return code / 6; }
 constexpr int make_piece(int color, int type) { return color * 6 + type; }
 
-inline int popcount(Bitboard b) { return __builtin_popcountll(b); }
-inline int lsb(Bitboard b) { return __builtin_ctzll(b); }
-inline int msb(Bitboard b) { return 63 - __builtin_clzll(b); }
 inline int pop_lsb(Bitboard& b) {
   int sq = __builtin_ctzll(b);
   b &= b - 1;

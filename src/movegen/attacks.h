@@ -1,31 +1,19 @@
-// Precomputed attack sets: leaper tables and magic-bitboard slider tables.
+// Precomputed attack sets: the tables (attack_tables.h), their magic search, and the
+// lookups built on them.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
+#include "movegen/attack_tables.h"
 #include "position/position.h"
 
 // ---- Data ------------------------------------------------------------------
-
-struct MagicEntry {
-  Bitboard mask;
-  uint64_t magic;
-  Bitboard* attacks;
-  int32_t shift;
-};
-
-extern Bitboard pawn_attacks[2][64];
-extern Bitboard knight_attacks[64];
-extern Bitboard king_attacks[64];
 
 // Empty-board slider attacks: a slider outside these rays cannot attack the square, which
 // spares the magic lookup (and its cache miss) in most attack tests.
 extern Bitboard bishop_rays[64];
 extern Bitboard rook_rays[64];
-
-extern MagicEntry bishop_magics[64];
-extern MagicEntry rook_magics[64];
 
 constexpr uint64_t MAGIC_SEED = 0x1234567890ABCDEFULL;
 
@@ -36,16 +24,6 @@ void init_attack_tables();
 Bitboard bishop_attacks_slow(int sq, Bitboard occ);
 Bitboard rook_attacks_slow(int sq, Bitboard occ);
 uint64_t find_magic(int sq, Bitboard mask, int bits, Bitboard (*slow_attacks)(int, Bitboard));
-
-inline Bitboard bishop_attacks(int sq, Bitboard occ) {
-  const MagicEntry& e = bishop_magics[sq];
-  return e.attacks[((occ & e.mask) * e.magic) >> e.shift];
-}
-
-inline Bitboard rook_attacks(int sq, Bitboard occ) {
-  const MagicEntry& e = rook_magics[sq];
-  return e.attacks[((occ & e.mask) * e.magic) >> e.shift];
-}
 
 inline Bitboard queen_attacks(int sq, Bitboard occ) { return bishop_attacks(sq, occ) | rook_attacks(sq, occ); }
 

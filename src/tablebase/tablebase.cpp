@@ -1,11 +1,8 @@
 // Hands positions to the Fathom Syzygy prober and turns its answers into scores and moves.
 #include "tablebase/tablebase.h"
 
-#include <tbprobe.h>
-
-#include <cstring>
-
 #include "movegen/movegen.h"
+#include "tablebase/fathom.h"
 
 int32_t tb_piece_limit = 0;
 
@@ -36,10 +33,10 @@ TbPosition tb_position_from(const Position& pos) {
   return t;
 }
 
-// The prober trusts its input: a position no game can reach (a missing king, the side
-// not to move in check, a pawn on a back rank, an en-passant square without the pawn
-// that just passed it) would have it index tables with garbage, so such positions are
-// never handed over.
+// The prober's WDL probe trusts its input: a position no game can reach (a missing king,
+// the side not to move in check, a pawn on a back rank, an en-passant square without the
+// pawn that just passed it) would have it index tables with garbage, so such positions
+// are never handed over.
 bool tb_position_valid(const Position& pos) {
   // Tables know nothing of castling; with rights left their answer could be wrong.
   if (pos.castling != 0) return false;
@@ -72,10 +69,7 @@ constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
 
 void tb_configure(const char* path) {
   tb_init(path);
-  // For an empty path the library drops its tables but returns before it resets the
-  // largest size, which would leave probes pointed at freed tables.
-  const bool no_path = path[0] == '\0' || std::strcmp(path, "<empty>") == 0;
-  tb_piece_limit = no_path ? 0 : static_cast<int32_t>(TB_LARGEST);
+  tb_piece_limit = static_cast<int32_t>(TB_LARGEST);
 }
 
 bool tb_probe_wdl(const Position& pos, int* wdl) {

@@ -1,7 +1,12 @@
 // SyzygyPath and go through the engine binary, as a GUI sets them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "protocol/engine_process.h"
 #include "test_support.h"
@@ -49,6 +54,96 @@ TEST_F(TablebaseProtocol, WithoutTablesTheSameRootIsSearched) {
     EXPECT_TRUE(engine_read_until(e_, "bestmove "));
   }
   quit();
+}
+
+// A GUI resends SyzygyPath before every game: each change must replace the tables in
+// force, whatever the earlier paths held, and the library must stay silent on standard
+// error (GUIs show that stream to the user).
+class TablebasePathChanges : public testing::Test {
+ protected:
+  void SetUp() override {
+    no_tables_ = make_temp_dir("quorvik-no-tables-");
+    only_kqvk_ = make_temp_dir("quorvik-kqvk-");
+    for (const std::string& name : KQVK_FILES)
+      ASSERT_EQ(symlink(shared_path("syzygy/" + name).c_str(), (only_kqvk_ + "/" + name).c_str()), 0);
+    stderr_file_ = no_tables_ + ".stderr";
+    // The child inherits standard error from this process at the fork.
+    int saved = dup(2);
+    int fd = open(stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    dup2(fd, 2);
+    bool started = engine_start(e_);
+    dup2(saved, 2);
+    close(saved);
+    close(fd);
+    ASSERT_TRUE(started);
+  }
+  void TearDown() override {
+    engine_stop(e_);
+    for (const std::string& name : KQVK_FILES) unlink((only_kqvk_ + "/" + name).c_str());
+    rmdir(only_kqvk_.c_str());
+    rmdir(no_tables_.c_str());
+    unlink(stderr_file_.c_str());
+  }
+
+  static std::string make_temp_dir(const std::string& prefix) {
+    std::string path = testing::TempDir() + prefix + "XXXXXX";
+    EXPECT_NE(mkdtemp(&path[0]), nullptr) << path;
+    return path;
+  }
+
+  // True when go answered from the tables at once (one info line carrying the table
+  // hit), false when it searched (one info line per depth).
+  bool answered_by_table(const std::string& fen) {
+    engine_send(e_, "position fen " + fen);
+    engine_send(e_, "go depth 3");
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine_read_until(e_, "bestmove ", &lines)) << fen;
+    if (lines.size() == 2) {
+      EXPECT_NE(lines[0].find(" tbhits 1 "), std::string::npos) << fen << ": " << lines[0];
+      return true;
+    }
+    EXPECT_EQ(lines.size(), 4u) << fen;
+    return false;
+  }
+
+  std::string engine_stderr() {
+    std::ifstream in(stderr_file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  const std::vector<std::string> KQVK_FILES{"KQvK.rtbw", "KQvK.rtbz"};
+  EngineProcess e_{-1, -1, -1, ""};
+  std::string no_tables_, only_kqvk_, stderr_file_;
+};
+
+TEST_F(TablebasePathChanges, EachPathAnswersFromItsOwnTablesAndNothingReachesStandardError) {
+  const std::string KQRVKR = "8/8/8/3k4/8/6r1/2K1Q3/R7 w - - 0 1";
+  const std::string KQVK = "8/8/8/4k3/8/8/8/4K2Q w - - 0 1";
+  const std::string KRVK = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
+  struct Step {
+    std::string path;
+    bool kqrvkr, kqvk, krvk;  // answered by the tables
+  } steps[] = {
+      {shared_path("syzygy"), true, true, true},
+      {no_tables_, false, false, false},
+      {shared_path("syzygy"), true, true, true},
+      // Within its three-piece limit, but without a KRvK table: searched, not answered
+      // from tables of an earlier path.
+      {only_kqvk_, false, true, false},
+      {"<empty>", false, true, false},  // the announced default changes nothing
+  };
+  for (const Step& s : steps) {
+    engine_send(e_, "setoption name SyzygyPath value " + s.path);
+    EXPECT_EQ(answered_by_table(KQRVKR), s.kqrvkr) << s.path;
+    EXPECT_EQ(answered_by_table(KQVK), s.kqvk) << s.path;
+    EXPECT_EQ(answered_by_table(KRVK), s.krvk) << s.path;
+  }
+  engine_send(e_, "quit");
+  EXPECT_EQ(engine_wait_exit(e_), 0);
+  EXPECT_EQ(engine_stderr(), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
+#include "tablebase/fathom.h"
 #include "test_support.h"
 
 namespace {
@@ -42,6 +43,26 @@ TEST_F(TablebaseTest, ConfigureFollowsTheTablesFound) {
   Position pos = position_from("8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
   Move m = 77;
   EXPECT_FALSE(tb_root_move(pos, &m));
+  tb_configure(shared_path("syzygy").c_str());
+  EXPECT_EQ(tb_piece_limit, 5);
+}
+
+// Every configuration replaces what the last one found, an empty path included, and a
+// library freed in between starts afresh; the limit is the library's own report each time.
+TEST_F(TablebaseTest, RepeatedConfigurationsAndFrees) {
+  Position pos = position_from("8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    for (const char* off : {"", "<empty>"}) {
+      tb_configure(shared_path("syzygy").c_str());
+      EXPECT_EQ(tb_piece_limit, 5) << cycle;
+      int wdl = 99;
+      EXPECT_TRUE(tb_probe_wdl(pos, &wdl)) << cycle;
+      EXPECT_EQ(wdl, 2) << cycle;
+      tb_configure(off);
+      EXPECT_EQ(tb_piece_limit, 0) << cycle << " '" << off << "'";
+      tb_free();
+    }
+  }
   tb_configure(shared_path("syzygy").c_str());
   EXPECT_EQ(tb_piece_limit, 5);
 }
