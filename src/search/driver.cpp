@@ -16,6 +16,7 @@
 
 SearchState search_state;
 int32_t multi_pv = 1;
+bool ponder_enabled = false;
 RootLine root_lines[MAX_LINES];
 
 static SearchFrame frames[FRAME_STACK_SIZE];
@@ -68,19 +69,51 @@ void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv
   std::fflush(stdout);
 }
 
-static void print_bestmove(Move m) {
-  std::printf("bestmove %s\n", move_to_uci(m));
+// Tables know nothing of castling, and hold nothing beyond their piece count.
+static bool in_tablebase(const Position& pos) {
+  return tb_piece_limit && !pos.castling && popcount(pos.occupied) <= tb_piece_limit;
+}
+
+static bool is_legal(Position& pos, Move m) {
+  MoveList legal;
+  generate_legal_moves(pos, legal);
+  for (int i = 0; i < legal.count; ++i)
+    if (legal.moves[i] == m) return true;
+  return false;
+}
+
+// The reply the interface may ponder on: the pv's second move, else what the tables hold
+// for the position after best (the hash move, or the tablebase move inside the tables).
+static Move ponder_move(Position& pos, Move best, const RootLine* line) {
+  if (line && line->pv_length >= 2 && line->first_move == best) return line->pv[1];
+  make_move(pos, best);
+  Move reply = MOVE_NONE;
+  TTEntry e;
+  if (tt_probe(pos.key, 1, e) && e.move != MOVE_NONE && is_legal(pos, e.move))
+    reply = e.move;
+  else if (in_tablebase(pos))
+    tb_root_move(pos, &reply);  // leaves reply 0 when the tables have no move
+  unmake_move(pos, best);
+  return reply;
+}
+
+void print_bestmove(Position& pos, Move best, const RootLine* line) {
+  const Move reply = ponder_enabled && best != MOVE_NONE ? ponder_move(pos, best, line) : MOVE_NONE;
+  if (reply != MOVE_NONE)
+    std::printf("bestmove %s ponder %s\n", move_to_uci(best), move_to_uci(reply));
+  else
+    std::printf("bestmove %s\n", move_to_uci(best));
   std::fflush(stdout);
 }
 
 // The tablebase answers the root outright when it holds the position.
 static bool root_tablebase_move(Position& pos) {
-  if (!tb_piece_limit || pos.castling || popcount(pos.occupied) > tb_piece_limit) return false;
+  if (!in_tablebase(pos)) return false;
   Move m = MOVE_NONE;
   if (!tb_root_move(pos, &m) || m == MOVE_NONE) return false;
   search_state.best_move = m;
   std::printf("info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv %s\n", move_to_uci(m));
-  print_bestmove(m);
+  print_bestmove(pos, m, nullptr);
   return true;
 }
 
@@ -112,7 +145,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
   MoveList root_moves;
   generate_legal_moves(pos, root_moves);
   if (root_moves.count == 0) {
-    print_bestmove(MOVE_NONE);
+    print_bestmove(pos, MOVE_NONE, nullptr);
     return;
   }
 
@@ -154,5 +187,5 @@ void run_search(Position& pos, const SearchLimits& limits) {
   }
   root_exclusion.count = 0;
   if (search_state.best_move == MOVE_NONE) search_state.best_move = root_moves.moves[0];
-  print_bestmove(search_state.best_move);
+  print_bestmove(pos, search_state.best_move, root_lines);
 }

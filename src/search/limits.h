@@ -32,6 +32,8 @@ extern SearchState search_state;
 
 // The MultiPV option: number of principal lines per iteration, 1..256.
 extern int32_t multi_pv;
+// The Ponder option: bestmove then also names the reply the interface may ponder on.
+extern bool ponder_enabled;
 
 // ---- Functions -------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+int32_t move_overhead_ms = 0;
+
 // Moves still expected in the game, by remaining time: short clocks plan for many moves
 // so that a bad position does not lose on time.
 static int64_t moves_to_go(int64_t avail) {
@@ -28,12 +30,14 @@ void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
     return;
   }
   if (limits.movetime > 0) {
-    budget.soft_limit = budget.hard_limit = int64_t(limits.movetime) - MOVETIME_MARGIN_MS;
+    budget.soft_limit = budget.hard_limit = int64_t(limits.movetime) - MOVETIME_MARGIN_MS - move_overhead_ms;
     return;
   }
   int64_t time = side == WHITE ? limits.wtime : limits.btime;
   const int32_t inc = side == WHITE ? limits.winc : limits.binc;
-  if (time <= 0) time = 100;
+  // A missing clock stands for a short one; a real one first loses what the interface
+  // spends in transit.
+  time = time <= 0 ? 100 : time - move_overhead_ms;
   const int64_t avail = std::max<int64_t>(time - TIME_RESERVE_MS, 10);
   const int64_t mtg = limits.movestogo > 0 ? limits.movestogo : moves_to_go(avail);
   // 64-bit: an absurd increment from the GUI must not overflow.

@@ -22,6 +22,10 @@ constexpr int64_t TIME_RESERVE_MS = 100;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 
+// The Move Overhead option, milliseconds: what the interface loses between the engine and
+// the clock on every move, taken off the clock before the limits are computed.
+extern int32_t move_overhead_ms;
+
 // ---- Functions -------------------------------------------------------------
 
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side);

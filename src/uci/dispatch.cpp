@@ -9,9 +9,13 @@
 #include "tools/perft.h"
 #include "uci/uci.h"
 
-void new_game(Position& pos) {
+void clear_search_tables() {
   tt_clear();
   history_clear();
+}
+
+void new_game(Position& pos) {
+  clear_search_tables();
   set_fen(pos, START_FEN);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "search/driver.h"
 #include "uci/uci.h"
 
 struct GoParameter {
@@ -50,8 +51,7 @@ void cmd_go(const char* line, Position& pos) {
   if (own_book && !limits.infinite) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
-      std::printf("bestmove %s\n", move_to_uci(m));
-      std::fflush(stdout);
+      print_bestmove(pos, m, nullptr);
       return;
     }
   }

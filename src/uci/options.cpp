@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "eval/pst.h"
 #include "search/limits.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 #include "uci/uci.h"
@@ -34,6 +35,12 @@ static void set_syzygy_path(int32_t, const char* path) {
 }
 
 // Indexed by the check value: 0 false, 1 true.
+static void set_ponder(int32_t on, const char*) { ponder_enabled = on != 0; }
+
+static void set_move_overhead(int32_t ms, const char*) { move_overhead_ms = ms; }
+
+static void clear_hash(int32_t, const char*) { clear_search_tables(); }
+
 static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
 static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
 
@@ -52,6 +59,13 @@ const EngineOption ENGINE_OPTIONS[] = {
      "`PeSTO`, `Linear`: the evaluation parameter set"},
     {"SyzygyPath", OPTION_STRING, 0, "<empty>", 0, 0, nullptr, set_syzygy_path,
      "directories holding Syzygy tables, separated by `:` (`;` on Windows)"},
+    {"Ponder", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_ponder,
+     "true, false: `bestmove` also names the expected reply (`ponder <move>`)"},
+    // More than any link loses per move; beyond it a fast game would leave nothing to think with.
+    {"Move Overhead", OPTION_SPIN, 0, nullptr, 0, MOVE_OVERHEAD_MAX_MS, nullptr, set_move_overhead,
+     "0..5000 milliseconds, taken off the remaining clock for what the interface loses in transit"},
+    {"Clear Hash", OPTION_BUTTON, 0, nullptr, 0, 0, nullptr, clear_hash,
+     "empties the hash, history, killer and counter-move tables, as `ucinewgame` does, but keeps the position"},
 };
 const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

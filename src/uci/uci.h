@@ -16,6 +16,7 @@ constexpr int HASH_DEFAULT_MIB = 64;
 constexpr int HASH_MIN_MIB = 1;
 constexpr int HASH_MAX_MIB = 2048;
 constexpr int MULTI_PV_MAX = 256;
+constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
 
 constexpr int DEFAULT_BENCH_DEPTH = 10;
 constexpr int DEFAULT_PERFT_DEPTH = 1;
@@ -57,6 +58,8 @@ void cmd_go(const char* line, Position& pos);
 void cmd_setoption(const char* line);
 void print_uci_block();
 void new_game(Position& pos);
+// Empties the transposition table and the history, killer and counter-move tables.
+void clear_search_tables();
 
 void cmd_display(const Position& pos);
 void cmd_dupcheck(const Position& pos);

@@ -7,41 +7,11 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "protocol/engine_process.h"
+#include "protocol/protocol_fixture.h"
 #include "test_support.h"
 #include "uci/book_file.h"
 
 namespace {
-
-class Protocol : public ::testing::Test {
- protected:
-  void SetUp() override { init_core_tables(); }
-  void TearDown() override { engine_stop(engine_); }
-
-  void start(const std::vector<std::string>& args = {}) { ASSERT_TRUE(engine_start(engine_, args)); }
-
-  std::string next_line() {
-    std::string line;
-    EXPECT_TRUE(engine_read_line(engine_, line)) << "no line from the engine";
-    return line;
-  }
-
-  // Lines up to and including the first that begins with prefix.
-  std::vector<std::string> until(const std::string& prefix) {
-    std::vector<std::string> seen;
-    EXPECT_TRUE(engine_read_until(engine_, prefix, &seen)) << "waiting for " << prefix;
-    return seen;
-  }
-
-  std::string bestmove_text() {
-    std::vector<std::string> lines = until("bestmove ");
-    return lines.empty() ? "" : lines.back().substr(9, lines.back().find(' ', 9) - 9);
-  }
-
-  void expect_clean_exit() { EXPECT_EQ(engine_wait_exit(engine_), 0); }
-
-  EngineProcess engine_{-1, -1, -1, ""};
-};
 
 // Whether text names a legal move of the position the line sets up (in the test's own
 // copy of the engine library).
@@ -91,6 +61,9 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name BookFile type string default champions.bin",
                                    "option name Style type combo default PeSTO var PeSTO var Linear",
                                    "option name SyzygyPath type string default <empty>",
+                                   "option name Ponder type check default false",
+                                   "option name Move Overhead type spin default 0 min 0 max 5000",
+                                   "option name Clear Hash type button",
                                    "uciok"};
   EXPECT_EQ(until("uciok"), want);
   engine_send(engine_, "quit");

@@ -56,6 +56,33 @@ TEST(TimeManagement, WorkedTable) {
   }
 }
 
+// The overhead comes off a given clock (and a fixed move time) before anything else; a
+// missing clock stays the short default.
+TEST(TimeManagement, MoveOverheadComesOffTheClock) {
+  const struct {
+    const char* name;
+    SearchLimits limits;
+    int32_t overhead;
+    int64_t soft, hard;
+  } cases[] = {
+      {"wtime 60000", limits_of({{"wtime", 60000}}), 1000, 2356, 7068},
+      {"wtime 3000 winc 2000", limits_of({{"wtime", 3000}, {"winc", 2000}}), 500, 960, 960},
+      {"wtime 10000 movestogo 1", limits_of({{"wtime", 10000}, {"movestogo", 1}}), 5000, 1960, 1960},
+      {"overhead beyond the clock", limits_of({{"wtime", 300}}), 5000, 5, 10},
+      {"no clock", limits_of({}), 1000, 5, 10},
+      {"movetime 1000", limits_of({{"movetime", 1000}}), 200, 790, 790},
+      {"depth 8", limits_of({{"depth", 8}}), 200, TIME_UNLIMITED, TIME_UNLIMITED},
+  };
+  for (const auto& c : cases) {
+    move_overhead_ms = c.overhead;
+    TimeBudget b;
+    allocate_time(b, c.limits, WHITE);
+    EXPECT_EQ(b.soft_limit, c.soft) << c.name;
+    EXPECT_EQ(b.hard_limit, c.hard) << c.name;
+  }
+  move_overhead_ms = 0;
+}
+
 TEST(TimeManagement, NodeLimitIsCarried) {
   TimeBudget b;
   allocate_time(b, limits_of({{"nodes", 5000}}), WHITE);

@@ -26,6 +26,9 @@ const char* const UCI_REPLY =
     "option name BookFile type string default champions.bin\n"
     "option name Style type combo default PeSTO var PeSTO var Linear\n"
     "option name SyzygyPath type string default <empty>\n"
+    "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 0 min 0 max 5000\n"
+    "option name Clear Hash type button\n"
     "uciok\n";
 
 TEST(EngineOptions, UciReplyIsTheSameWhateverWasSet) {
@@ -209,7 +212,7 @@ std::string readme_row(const EngineOption& o) {
     case OPTION_CHECK: def = o.default_value ? "true" : "false"; break;
     case OPTION_COMBO: def = std::string("`") + o.vars[o.default_value] + "`"; break;
     case OPTION_STRING: def = std::string("`") + o.default_text + "`"; break;
-    case OPTION_BUTTON: def = ""; break;
+    case OPTION_BUTTON: def = "-"; break;
   }
   return std::string("| `") + o.name + "` | " + types[o.type] + " | " + def + " | " + o.summary + " |";
 }
