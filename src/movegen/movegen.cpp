@@ -43,15 +43,9 @@ inline Move* emit_promotion_set(Move* list, Bitboard dests, int step, int base_k
   return list;
 }
 
-// Upper bounds of the pseudo-legal and of the tactical moves of the side to move, from its
-// material alone: a pawn on the seventh has twelve moves, all of them tactical; sliders
-// capture at most once per direction.
-inline int move_bound(const Position& pos) {
-  const Bitboard* p = pos.pieces + pos.side * 6;
-  return 12 * popcount(p[PAWN]) + 8 * popcount(p[KNIGHT]) + 13 * popcount(p[BISHOP]) + 14 * popcount(p[ROOK]) +
-         27 * popcount(p[QUEEN]) + 8 * popcount(p[KING]) + 2;
-}
-
+// Upper bound of the tactical moves of the side to move, from its material alone: a pawn
+// on the seventh has twelve moves, all of them tactical; sliders capture at most once per
+// direction.
 inline int tactical_bound(const Position& pos) {
   const Bitboard* p = pos.pieces + pos.side * 6;
   return 12 * popcount(p[PAWN]) + 8 * popcount(p[KNIGHT]) + 4 * popcount(p[BISHOP]) + 4 * popcount(p[ROOK]) +

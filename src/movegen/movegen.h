@@ -26,6 +26,14 @@ Move* generate_all_moves(const Position& pos, Move* list);
 Move* generate_tactical_moves(const Position& pos, Move* list);
 void generate_legal_moves(Position& pos, MoveList& list);
 
+// Upper bound of the pseudo-legal moves of the side to move, from its material alone: a
+// pawn on the seventh has twelve moves. Lists of positions above MAX_MOVES are cut there.
+inline int move_bound(const Position& pos) {
+  const Bitboard* p = pos.pieces + pos.side * 6;
+  return 12 * popcount(p[PAWN]) + 8 * popcount(p[KNIGHT]) + 13 * popcount(p[BISHOP]) + 14 * popcount(p[ROOK]) +
+         27 * popcount(p[QUEEN]) + 8 * popcount(p[KING]) + 2;
+}
+
 // The engine's one legality test, applied right after make_move: the side that moved
 // must still have a king, and it must not be attacked.
 inline bool mover_king_safe(const Position& pos) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "movegen/legal_count.h"
 #include "movegen/movegen.h"
 
 const PerftCase PERFT_SUITE[PERFT_SUITE_SIZE] = {
@@ -15,24 +16,27 @@ const PerftCase PERFT_SUITE[PERFT_SUITE_SIZE] = {
 
 namespace {
 
+// The last ply is counted, not made; `count_last_ply` is the only difference between the
+// fast tree and the reference one.
+template <int (*count_last_ply)(Position&)>
 uint64_t perft_tree(Position& pos, int depth) {
+  if (depth == 1) return static_cast<uint64_t>(count_last_ply(pos));
   Move moves[MAX_MOVES];
   Move* end = generate_all_moves(pos, moves);
   uint64_t nodes = 0;
-  if (depth == 1) {
-    for (Move* m = moves; m < end; ++m) {
-      make_move(pos, *m);
-      nodes += mover_king_safe(pos);
-      unmake_move(pos, *m);
-    }
-    return nodes;
-  }
   for (Move* m = moves; m < end; ++m) {
     make_move(pos, *m);
-    if (mover_king_safe(pos)) nodes += perft_tree(pos, depth - 1);
+    if (mover_king_safe(pos)) nodes += perft_tree<count_last_ply>(pos, depth - 1);
     unmake_move(pos, *m);
   }
   return nodes;
+}
+
+// Every move made, tested and taken back.
+int legal_list_size(Position& pos) {
+  MoveList list;
+  generate_legal_moves(pos, list);
+  return list.count;
 }
 
 // Each ply of the tree takes one history entry.
@@ -45,7 +49,12 @@ int clamp_depth(const Position& pos, int depth) {
 
 uint64_t perft(Position& pos, int depth) {
   depth = clamp_depth(pos, depth);
-  return depth <= 0 ? 1 : perft_tree(pos, depth);
+  return depth <= 0 ? 1 : perft_tree<count_legal_moves>(pos, depth);
+}
+
+uint64_t perft_by_making(Position& pos, int depth) {
+  depth = clamp_depth(pos, depth);
+  return depth <= 0 ? 1 : perft_tree<legal_list_size>(pos, depth);
 }
 
 void perft_divide(Position& pos, int depth) {
@@ -56,7 +65,7 @@ void perft_divide(Position& pos, int depth) {
   for (Move* m = moves; m < end; ++m) {
     make_move(pos, *m);
     if (mover_king_safe(pos)) {
-      uint64_t n = depth > 1 ? perft_tree(pos, depth - 1) : 1;
+      uint64_t n = depth > 1 ? perft_tree<count_legal_moves>(pos, depth - 1) : 1;
       std::printf("%s: %llu\n", move_to_uci(*m), static_cast<unsigned long long>(n));
       total += n;
     }

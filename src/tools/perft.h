@@ -20,8 +20,13 @@ extern const PerftCase PERFT_SUITE[PERFT_SUITE_SIZE];
 // ---- Functions -------------------------------------------------------------
 
 // Leaf count of the legal move tree; the position is unchanged afterwards. Depths that
-// would run past the position's history are cut to what it can hold.
+// would run past the position's history are cut to what it can hold. The last ply is
+// counted without making its moves.
 uint64_t perft(Position& pos, int depth);
+
+// The same count with every leaf made, tested and taken back: the reference that the
+// counting of the last ply is checked against.
+uint64_t perft_by_making(Position& pos, int depth);
 
 void perft_divide(Position& pos, int depth);
 
