@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "test_support.h"
+#include "tools/perft_files.h"
 #include "tools/perft.h"
 
 namespace {
@@ -13,28 +12,6 @@ std::string capture_stdout(void (*body)(Position&, int), Position& pos, int dept
   testing::internal::CaptureStdout();
   body(pos, depth);
   return testing::internal::GetCapturedStdout();
-}
-
-struct EpdCase {
-  std::string fen;
-  int depth;
-  uint64_t count;
-};
-
-std::vector<EpdCase> read_epd() {
-  std::ifstream in(shared_path("data/perft-positions.epd"));
-  std::vector<EpdCase> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t semi = line.find(";D");
-    if (semi == std::string::npos) continue;
-    EpdCase c;
-    c.fen = line.substr(0, semi);
-    std::istringstream rest(line.substr(semi + 2));
-    rest >> c.depth >> c.count;
-    cases.push_back(c);
-  }
-  return cases;
 }
 
 }  // namespace
@@ -90,17 +67,19 @@ TEST(Perft, SuiteReportsAllSixPassed) {
   EXPECT_NE(out.find("[PASS] pos6 depth 5  got 180719404  expected 180719404\n\n6/6 passed\n"), std::string::npos) << out;
 }
 
-// The shared positions with their exact counts; the sanitizer build takes the small ones.
+// The shared positions with their exact counts, by the counting path and by the reference
+// path that makes every leaf; the sanitizer build takes the small ones.
 TEST(Perft, SharedPositionsMatchTheirCounts) {
-  std::vector<EpdCase> cases = read_epd();
+  std::vector<PerftFileCase> cases = read_perft_file("perft-positions.epd");
   ASSERT_GE(cases.size(), 50u);
   static Position pos;
   int run = 0;
-  for (const EpdCase& c : cases) {
+  for (const PerftFileCase& c : cases) {
     if (SANITIZED_BUILD && c.count > 300000) continue;
     init_core_tables();
     ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
     EXPECT_EQ(perft(pos, c.depth), c.count) << c.fen;
+    EXPECT_EQ(perft_by_making(pos, c.depth), c.count) << c.fen;
     ++run;
   }
   EXPECT_GT(run, 5);
