@@ -42,28 +42,21 @@ constexpr Bitboard RANK_3_BB = RANK_1_BB << 16;
 constexpr Bitboard RANK_6_BB = RANK_1_BB << 40;
 
 // Pawn moves of the set `pawns` that land in `allowed`; each promotion counts four times,
-// one per piece. En passant is left to the caller.
-inline int count_pawn_moves(Bitboard pawns, int us, Bitboard empty, Bitboard enemies, Bitboard allowed) {
-  Bitboard single, twice, west, east, last;
-  if (us == WHITE) {
-    single = (pawns << 8) & empty;
-    twice = ((single & RANK_3_BB) << 8) & empty;
-    west = ((pawns & ~FILE_A_BB) << 7) & enemies;
-    east = ((pawns & ~FILE_H_BB) << 9) & enemies;
-    last = RANK_8_BB;
-  } else {
-    single = (pawns >> 8) & empty;
-    twice = ((single & RANK_6_BB) >> 8) & empty;
-    west = ((pawns & ~FILE_A_BB) >> 9) & enemies;
-    east = ((pawns & ~FILE_H_BB) >> 7) & enemies;
-    last = RANK_1_BB;
-  }
-  single &= allowed;
-  twice &= allowed;
-  west &= allowed;
-  east &= allowed;
-  int n = popcount(single) + popcount(twice) + popcount(west) + popcount(east);
-  if ((single | west | east) & last) n += 3 * (popcount(single & last) + popcount(west & last) + popcount(east & last));
+// one per piece. En passant is left to the caller. The colour is a template argument so
+// that the shifts are fixed.
+template <int US>
+inline int count_pawn_moves(Bitboard pawns, Bitboard empty, Bitboard enemies, Bitboard allowed) {
+  constexpr Bitboard THIRD = US == WHITE ? RANK_3_BB : RANK_6_BB;
+  constexpr Bitboard LAST = US == WHITE ? RANK_8_BB : RANK_1_BB;
+  const auto up = [](Bitboard b, int n) { return US == WHITE ? b << n : b >> n; };
+  const Bitboard single = up(pawns, 8) & empty;
+  const Bitboard twice = up(single & THIRD, 8) & empty & allowed;
+  // Towards file a and towards file h.
+  const Bitboard west = up(pawns & ~FILE_A_BB, US == WHITE ? 7 : 9) & enemies & allowed;
+  const Bitboard east = up(pawns & ~FILE_H_BB, US == WHITE ? 9 : 7) & enemies & allowed;
+  const Bitboard pushes = single & allowed;
+  int n = popcount(pushes) + popcount(twice) + popcount(west) + popcount(east);
+  if ((pushes | west | east) & LAST) n += 3 * (popcount(pushes & LAST) + popcount(west & LAST) + popcount(east & LAST));
   return n;
 }
 
@@ -78,12 +71,34 @@ int count_by_making(Position& pos, const Move* begin, const Move* end) {
   return n;
 }
 
-}  // namespace
+// Sliders on the king's empty-board rays either check it (nothing between), pin the one
+// piece of ours between, or do nothing. The enemy king counts as a checker, as it does in
+// the legality test: only capturing it makes a non-king move legal.
+template <int US>
+inline KingGuard guard_for(const Position& pos, int ksq) {
+  const Bitboard* theirs = pos.pieces + 6 * (US ^ 1);
+  KingGuard g;
+  g.king = ksq;
+  g.checkers = (pawn_attacks[US][ksq] & theirs[PAWN]) | (knight_attacks[ksq] & theirs[KNIGHT]) |
+               (king_attacks[ksq] & theirs[KING]);
+  g.pinned = 0;
+  Bitboard snipers = (bishop_rays[ksq] & (theirs[BISHOP] | theirs[QUEEN])) |
+                     (rook_rays[ksq] & (theirs[ROOK] | theirs[QUEEN]));
+  while (snipers) {
+    const int s = pop_lsb(snipers);
+    const Bitboard blockers = LINES.between[ksq][s] & pos.occupied;
+    if (!blockers)
+      g.checkers |= square_bb(s);
+    else if (!(blockers & (blockers - 1)) && (blockers & pos.by_color[US]))
+      g.pinned |= blockers;
+  }
+  return g;
+}
 
-int count_legal_moves(Position& pos) {
-  const int us = pos.side, them = us ^ 1;
+template <int US>
+int count_for(Position& pos) {
+  constexpr int us = US, them = US ^ 1;
   const Bitboard* mine = pos.pieces + 6 * us;
-  const Bitboard* theirs = pos.pieces + 6 * them;
   // The legality test rejects every move of a side without a king.
   if (!mine[KING]) return 0;
   Move moves[MAX_MOVES];
@@ -92,24 +107,8 @@ int count_legal_moves(Position& pos) {
 
   const Bitboard own = pos.by_color[us], enemies = pos.by_color[them], occ = pos.occupied;
   const int ksq = lsb(mine[KING]);
-  const Bitboard their_diagonal = theirs[BISHOP] | theirs[QUEEN];
-  const Bitboard their_straight = theirs[ROOK] | theirs[QUEEN];
-
-  // Sliders on the king's empty-board rays either check it (nothing between), pin the one
-  // piece of ours between, or do nothing. The enemy king counts as a checker, as it does in
-  // the legality test: only capturing it makes a non-king move legal.
-  Bitboard checkers = (pawn_attacks[us][ksq] & theirs[PAWN]) | (knight_attacks[ksq] & theirs[KNIGHT]) |
-                      (king_attacks[ksq] & theirs[KING]);
-  Bitboard pinned = 0;
-  Bitboard snipers = (bishop_rays[ksq] & their_diagonal) | (rook_rays[ksq] & their_straight);
-  while (snipers) {
-    const int s = pop_lsb(snipers);
-    const Bitboard blockers = LINES.between[ksq][s] & occ;
-    if (!blockers)
-      checkers |= square_bb(s);
-    else if (!(blockers & (blockers - 1)) && (blockers & own))
-      pinned |= blockers;
-  }
+  const KingGuard guard = guard_for<US>(pos, ksq);
+  const Bitboard checkers = guard.checkers, pinned = guard.pinned;
 
   int n = 0;
   // The king steps off its square, so sliders see through it.
@@ -131,7 +130,7 @@ int count_legal_moves(Position& pos) {
   const Bitboard target = checkers ? LINES.between[ksq][lsb(checkers)] | checkers : ~own;
   const Bitboard empty = ~occ;
 
-  n += count_pawn_moves(mine[PAWN] & ~pinned, us, empty, enemies, target);
+  n += count_pawn_moves<US>(mine[PAWN] & ~pinned, empty, enemies, target);
   for (Bitboard b = mine[KNIGHT] & ~pinned; b;) n += popcount(knight_attacks[pop_lsb(b)] & target);
   for (Bitboard b = (mine[BISHOP] | mine[QUEEN]) & ~pinned; b;) {
     const int sq = pop_lsb(b);
@@ -150,7 +149,7 @@ int count_legal_moves(Position& pos) {
     const Bitboard from = square_bb(sq);
     Bitboard dests = 0;
     if (from & mine[PAWN]) {
-      n += count_pawn_moves(from, us, empty, enemies, allowed);
+      n += count_pawn_moves<US>(from, empty, enemies, allowed);
       continue;
     }
     if (from & (mine[BISHOP] | mine[QUEEN])) dests |= bishop_attacks(sq, occ);
@@ -158,4 +157,13 @@ int count_legal_moves(Position& pos) {
     n += popcount(dests & allowed);
   }
   return n;
+}
+
+}  // namespace
+
+int count_legal_moves(Position& pos) { return pos.side == WHITE ? count_for<WHITE>(pos) : count_for<BLACK>(pos); }
+
+KingGuard king_guard(const Position& pos) {
+  const int ksq = lsb(pos.pieces[make_piece(pos.side, KING)]);
+  return pos.side == WHITE ? guard_for<WHITE>(pos, ksq) : guard_for<BLACK>(pos, ksq);
 }

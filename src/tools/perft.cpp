@@ -16,27 +16,35 @@ const PerftCase PERFT_SUITE[PERFT_SUITE_SIZE] = {
 
 namespace {
 
-// The last ply is counted, not made; `count_last_ply` is the only difference between the
-// fast tree and the reference one.
-template <int (*count_last_ply)(Position&)>
-uint64_t perft_tree(Position& pos, int depth) {
-  if (depth == 1) return static_cast<uint64_t>(count_last_ply(pos));
+// The reference tree: every move of every ply made, tested and taken back.
+uint64_t made_tree(Position& pos, int depth) {
   Move moves[MAX_MOVES];
   Move* end = generate_all_moves(pos, moves);
   uint64_t nodes = 0;
   for (Move* m = moves; m < end; ++m) {
     make_move(pos, *m);
-    if (mover_king_safe(pos)) nodes += perft_tree<count_last_ply>(pos, depth - 1);
+    if (mover_king_safe(pos)) nodes += depth == 1 ? 1 : made_tree(pos, depth - 1);
     unmake_move(pos, *m);
   }
   return nodes;
 }
 
-// Every move made, tested and taken back.
-int legal_list_size(Position& pos) {
-  MoveList list;
-  generate_legal_moves(pos, list);
-  return list.count;
+// The last ply is counted without making its moves, and above it the legality test is
+// spared wherever the checks and pins show that a move cannot expose the king.
+uint64_t counted_tree(Position& pos, int depth) {
+  if (depth == 1) return static_cast<uint64_t>(count_legal_moves(pos));
+  // The legality test rejects every move of a side without a king.
+  if (!pos.pieces[make_piece(pos.side, KING)]) return 0;
+  const KingGuard guard = king_guard(pos);
+  Move moves[MAX_MOVES];
+  Move* end = generate_all_moves(pos, moves);
+  uint64_t nodes = 0;
+  for (Move* m = moves; m < end; ++m) {
+    make_move(pos, *m);
+    if (surely_legal(guard, *m) || mover_king_safe(pos)) nodes += counted_tree(pos, depth - 1);
+    unmake_move(pos, *m);
+  }
+  return nodes;
 }
 
 // Each ply of the tree takes one history entry.
@@ -49,12 +57,12 @@ int clamp_depth(const Position& pos, int depth) {
 
 uint64_t perft(Position& pos, int depth) {
   depth = clamp_depth(pos, depth);
-  return depth <= 0 ? 1 : perft_tree<count_legal_moves>(pos, depth);
+  return depth <= 0 ? 1 : counted_tree(pos, depth);
 }
 
 uint64_t perft_by_making(Position& pos, int depth) {
   depth = clamp_depth(pos, depth);
-  return depth <= 0 ? 1 : perft_tree<legal_list_size>(pos, depth);
+  return depth <= 0 ? 1 : made_tree(pos, depth);
 }
 
 void perft_divide(Position& pos, int depth) {
@@ -65,7 +73,7 @@ void perft_divide(Position& pos, int depth) {
   for (Move* m = moves; m < end; ++m) {
     make_move(pos, *m);
     if (mover_king_safe(pos)) {
-      uint64_t n = depth > 1 ? perft_tree<count_legal_moves>(pos, depth - 1) : 1;
+      uint64_t n = depth > 1 ? counted_tree(pos, depth - 1) : 1;
       std::printf("%s: %llu\n", move_to_uci(*m), static_cast<unsigned long long>(n));
       total += n;
     }

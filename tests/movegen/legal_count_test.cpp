@@ -16,8 +16,24 @@ int reference_count(Position& pos) {
   return list.count;
 }
 
-// Compares the count with the made moves at every node of the tree below `pos`, and checks
-// that counting leaves the position as it was.
+// A move that the guard calls surely legal must pass the test after make_move.
+void expect_guard_holds(Position& pos, const std::string& root) {
+  if (!pos.pieces[make_piece(pos.side, KING)]) return;
+  const KingGuard guard = king_guard(pos);
+  Move moves[MAX_MOVES];
+  Move* end = generate_all_moves(pos, moves);
+  for (Move* m = moves; m < end; ++m) {
+    if (!surely_legal(guard, *m)) continue;
+    make_move(pos, *m);
+    const bool safe = mover_king_safe(pos);
+    unmake_move(pos, *m);
+    ASSERT_TRUE(safe) << move_to_uci(*m) << " below root " << root;
+  }
+}
+
+// Compares the count with the made moves at every node of the tree below `pos`, checks
+// that counting leaves the position as it was, and that the guard never passes a move
+// that exposes the king.
 void expect_counts_match(Position& pos, int depth, const std::string& root) {
   const uint64_t key = pos.key;
   const int history_len = pos.history_len;
@@ -25,6 +41,8 @@ void expect_counts_match(Position& pos, int depth, const std::string& root) {
   ASSERT_EQ(counted, reference_count(pos)) << "root " << root << ", " << depth << " plies above the walk's end";
   ASSERT_EQ(pos.key, key);
   ASSERT_EQ(pos.history_len, history_len);
+  expect_guard_holds(pos, root);
+  if (testing::Test::HasFatalFailure()) return;
   if (depth == 0) return;
   MoveList list;
   generate_legal_moves(pos, list);
@@ -70,14 +88,22 @@ TEST(LegalCount, AwkwardBoardsMatchTheMadeMoves) {
   }
 }
 
-// Every node two plies deep below each shared position: checks, pins, promotions and the
-// en-passant squares that the first moves create.
+// Every node two plies deep below each shared position: checks, pins, promotions, castling
+// and the en-passant squares that the first moves create. Chess960 boards whose castling
+// field the FEN reader does not take are left out.
 TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
-  std::vector<PerftFileCase> cases = read_perft_file("perft-positions.epd");
-  ASSERT_GE(cases.size(), 50u);
-  for (const PerftFileCase& c : cases) {
-    static Position pos;
-    pos = position_from(c.fen.c_str());
-    expect_counts_match(pos, 2, c.fen);
+  int run = 0;
+  for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
+    std::vector<PerftFileCase> cases = read_perft_file(file);
+    ASSERT_GE(cases.size(), 50u) << file;
+    for (const PerftFileCase& c : cases) {
+      init_core_tables();
+      static Position pos;
+      if (!set_fen(pos, c.fen.c_str())) continue;
+      expect_counts_match(pos, 2, c.fen);
+      if (HasFatalFailure()) return;
+      ++run;
+    }
   }
+  EXPECT_GE(run, 100);
 }
