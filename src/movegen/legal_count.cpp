@@ -60,14 +60,17 @@ inline int count_pawn_moves(Bitboard pawns, Bitboard empty, Bitboard enemies, Bi
   return n;
 }
 
-// The reference way: every pseudo-legal move made, tested and taken back.
+// The reference way: a pseudo-legal move made, tested and taken back.
+inline int legal_when_made(Position& pos, Move m) {
+  make_move(pos, m);
+  const int legal = mover_king_safe(pos);
+  unmake_move(pos, m);
+  return legal;
+}
+
 int count_by_making(Position& pos, const Move* begin, const Move* end) {
   int n = 0;
-  for (const Move* m = begin; m < end; ++m) {
-    make_move(pos, *m);
-    n += mover_king_safe(pos);
-    unmake_move(pos, *m);
-  }
+  for (const Move* m = begin; m < end; ++m) n += legal_when_made(pos, *m);
   return n;
 }
 
@@ -117,13 +120,14 @@ int count_for(Position& pos) {
   while (king_dests) n += !is_square_attacked(pop_lsb(king_dests), them, occ_without_king, pos);
   // The engine's own castling generator decides which castlings exist. En passant takes
   // two pawns off one line at once, which can open it in a way no pin describes. Both are
-  // rare: they are made, tested and taken back.
-  Move* end = generate_castling_moves(pos, moves);
+  // rare: they are made, tested and taken back. A king in check never castles, and most
+  // positions hold no right.
+  constexpr int32_t OUR_RIGHTS = US == WHITE ? 3 : 12;
+  if (!checkers && (pos.castling & OUR_RIGHTS)) n += count_by_making(pos, moves, generate_castling_moves(pos, moves));
   if (pos.ep_square != NO_SQUARE) {
-    Bitboard takers = mine[PAWN] & pawn_attacks[them][pos.ep_square];
-    while (takers) *end++ = encode_move(pop_lsb(takers), pos.ep_square, KIND_EN_PASSANT);
+    for (Bitboard takers = mine[PAWN] & pawn_attacks[them][pos.ep_square]; takers;)
+      n += legal_when_made(pos, encode_move(pop_lsb(takers), pos.ep_square, KIND_EN_PASSANT));
   }
-  n += count_by_making(pos, moves, end);
   if (checkers & (checkers - 1)) return n;
 
   // Out of check, any square not ours; in check, the checker or a square that blocks it.
