@@ -1,5 +1,5 @@
-// Perft leaves per second over the six-position suite: the make, test and unmake of
-// every leaf. Usage: bench_perft [repetitions]
+// Perft leaves per second over the six-position suite, the way `perft` counts them.
+// Usage: bench_perft [repetitions]
 #include <cstdio>
 #include <cstdlib>
 
