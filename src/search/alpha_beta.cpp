@@ -65,24 +65,25 @@ static bool probe_tablebase(Position& pos, int depth, int ply, int& alpha, int& 
   int wdl;
   if (!tb_probe_wdl(pos, &wdl)) return false;
   ++search_state.nodes;
+  const int score = tb_wdl_score(wdl, ply);
   switch (wdl) {
     case -2:
-      if (beta > -SCORE_TB_WIN) beta = -SCORE_TB_WIN;
-      if (alpha < -SCORE_TB_WIN) return false;
-      tt_store(pos.key, -SCORE_TB_WIN, BOUND_UPPER, depth, MOVE_NONE, ply);
-      result = -SCORE_TB_WIN;
+      if (beta > score) beta = score;
+      if (alpha < score) return false;
+      tt_store(pos.key, score, BOUND_UPPER, depth, MOVE_NONE, ply);
+      result = score;
       return true;
     case 2:
-      if (alpha < SCORE_TB_WIN) alpha = SCORE_TB_WIN;
-      if (beta > SCORE_TB_WIN) return false;
-      tt_store(pos.key, SCORE_TB_WIN, BOUND_LOWER, depth, MOVE_NONE, ply);
-      result = SCORE_TB_WIN;
+      if (alpha < score) alpha = score;
+      if (beta > score) return false;
+      tt_store(pos.key, score, BOUND_LOWER, depth, MOVE_NONE, ply);
+      result = score;
       return true;
     default:
       // Blessed loss, draw and cursed win map to -1, 0 and 1.
       if (wdl < -2 || wdl > 2) return false;
-      tt_store(pos.key, wdl, BOUND_EXACT, depth, MOVE_NONE, ply);
-      result = wdl;
+      tt_store(pos.key, score, BOUND_EXACT, depth, MOVE_NONE, ply);
+      result = score;
       return true;
   }
 }

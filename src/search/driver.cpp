@@ -41,6 +41,19 @@ bool widen_window(AspirationWindow& w, int32_t score) {
 
 static int64_t elapsed_ms() { return static_cast<int64_t>(now_ms() - time_budget.start); }
 
+// " score mate N" for a real mate, N moves, negative when mated; " score cp N" otherwise,
+// tablebase verdicts on the scale of TB_WIN_CP.
+static int format_score(char* buf, size_t cap, int32_t score) {
+  if (score >= SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", (SCORE_MATE + 1 - score) / 2);
+  if (score <= -SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", -((score + SCORE_MATE + 1) / 2));
+  const int32_t magnitude = score < 0 ? -score : score;
+  if (magnitude >= SCORE_MATE_BOUND) {
+    const int32_t plies = SCORE_TB_WIN - magnitude > 0 ? SCORE_TB_WIN - magnitude : 0;
+    score = score < 0 ? plies - TB_WIN_CP : TB_WIN_CP - plies;
+  }
+  return std::snprintf(buf, cap, " score cp %d", score);
+}
+
 void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
   const int64_t elapsed = elapsed_ms();
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
@@ -54,12 +67,7 @@ void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv
   };
   add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, search_state.seldepth));
   if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
-  if (score >= SCORE_MATE_BOUND)
-    add(std::snprintf(buf + n, cap - n, " score mate %d", (SCORE_MATE + 1 - score) / 2));
-  else if (score <= -SCORE_MATE_BOUND)
-    add(std::snprintf(buf + n, cap - n, " score mate %d", -((score + SCORE_MATE + 1) / 2)));
-  else
-    add(std::snprintf(buf + n, cap - n, " score cp %d", score));
+  add(format_score(buf + n, cap - n, score));
   add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
                     (unsigned long long)nps, (long long)elapsed));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
@@ -110,9 +118,12 @@ void print_bestmove(Position& pos, Move best, const RootLine* line) {
 static bool root_tablebase_move(Position& pos) {
   if (!in_tablebase(pos)) return false;
   Move m = MOVE_NONE;
-  if (!tb_root_move(pos, &m) || m == MOVE_NONE) return false;
+  int wdl = 0;
+  if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE) return false;
   search_state.best_move = m;
-  std::printf("info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv %s\n", move_to_uci(m));
+  char score[32];
+  format_score(score, sizeof score, tb_wdl_score(wdl, 0));
+  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(m));
   print_bestmove(pos, m, nullptr);
   return true;
 }

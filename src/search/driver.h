@@ -29,6 +29,13 @@ constexpr int32_t ASPIRATION_DELTA = 25;
 // A bound this close to a mate score opens fully: mate scores need the whole range.
 constexpr int32_t ASPIRATION_LIMIT = 31900;
 
+// The lowest score of a real mate: mated at the deepest ply a node can have. Scores from
+// SCORE_MATE_BOUND up to it are tablebase verdicts, which prove no mate.
+constexpr int32_t SCORE_MATE_MIN = SCORE_MATE - (MAX_PLY - 1);
+// A tablebase win is printed as this many centipawns less the plies to the table position:
+// decisive in every GUI, and never mistaken for a mate.
+constexpr int32_t TB_WIN_CP = 20000;
+
 // Iterations go no deeper than this: history bonuses (depth squared) and the reduction
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;

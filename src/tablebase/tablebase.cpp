@@ -82,7 +82,7 @@ bool tb_probe_wdl(const Position& pos, int* wdl) {
   return true;
 }
 
-bool tb_root_move(Position& pos, Move* out) {
+bool tb_root_move(Position& pos, Move* out, int* wdl) {
   *out = 0;
   if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
   TbPosition t = tb_position_from(pos);
@@ -102,6 +102,7 @@ bool tb_root_move(Position& pos, Move* out) {
     if (move_from(m) != from || move_to(m) != to) continue;
     if (promo == 0 || (is_promotion(m) && promotion_type(m) == promo)) {
       *out = m;
+      if (wdl) *wdl = static_cast<int>(TB_GET_WDL(r)) - WDL_OFFSET;
       return true;
     }
   }

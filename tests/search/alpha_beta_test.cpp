@@ -115,25 +115,30 @@ class AlphaBetaTablebase : public SearchTest {
   }
 };
 
-// Black to move, in check, in KQvK: lost. A probe is made only outside the PV.
+// Black to move, in check, in KQvK: lost. A probe is made only outside the PV. The loss
+// counts from the ply of the table position, as a mate does, so that the same position
+// read from the hash table at another ply never drifts into the range of real mates.
 TEST_F(AlphaBetaTablebase, LossWindow) {
   ASSERT_GE(tb_piece_limit, 3);
   Position pos = position_from("4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1");
+  const int loss = 1 - SCORE_TB_WIN;  // one ply from the root
   search_state.nodes = 0;
-  EXPECT_EQ(alpha_beta(pos, frame_at(1), 3, -100, -99, 0, 1), -SCORE_TB_WIN);
+  EXPECT_EQ(alpha_beta(pos, frame_at(1), 3, -100, -99, 0, 1), loss);
   EXPECT_EQ(search_state.nodes, 2u);  // the node and the tablebase hit
   TTEntry e;
   ASSERT_TRUE(tt_probe(pos.key, 1, e));
   EXPECT_EQ(e.bound, BOUND_UPPER);
-  EXPECT_EQ(e.score, -SCORE_TB_WIN);
-  EXPECT_GT(alpha_beta(pos, frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), -SCORE_TB_WIN);  // PV: no probe
+  EXPECT_EQ(e.score, loss);
+  ASSERT_TRUE(tt_probe(pos.key, 5, e));
+  EXPECT_EQ(e.score, 5 - SCORE_TB_WIN);
+  EXPECT_GT(alpha_beta(pos, frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), loss);  // PV: no probe
 
-  // Below the proven loss the node is searched on under beta = -30871 (the check keeps
+  // Below the proven loss the node is searched on under beta = -30870 (the check keeps
   // static pruning away), so its fail-soft result is a lower bound at or above it.
   tt_clear();
   search_state.nodes = 0;
   const int s = alpha_beta(pos, frame_at(1), 3, -30950, -30000, 0, 1);
-  EXPECT_GE(s, -SCORE_TB_WIN);
+  EXPECT_GE(s, loss);
   EXPECT_GT(search_state.nodes, 2u);
   ASSERT_TRUE(tt_probe(pos.key, 1, e));
   EXPECT_EQ(e.bound, BOUND_LOWER);

@@ -35,9 +35,21 @@ TEST_F(Driver, InfoLineScoreFormats) {
     int score;
     const char* text;
   } cases[] = {
-      {SCORE_MATE - 1, " score mate 1 "}, {SCORE_MATE - 3, " score mate 2 "},   {2 - SCORE_MATE, " score mate -1 "},
-      {SCORE_TB_WIN, " score mate 65 "},  {-SCORE_TB_WIN, " score mate -65 "}, {25, " score cp 25 "},
-      {-29999, " score cp -29999 "},      {-SCORE_MATE, " score mate 0 "},
+      {SCORE_MATE - 1, " score mate 1 "},
+      {SCORE_MATE - 3, " score mate 2 "},
+      {2 - SCORE_MATE, " score mate -1 "},
+      {-SCORE_MATE, " score mate 0 "},
+      {SCORE_MATE_MIN, " score mate 64 "},  // the deepest real mate
+      {-SCORE_MATE_MIN, " score mate -64 "},
+      // Tablebase verdicts prove no mate: decisive centipawns, less for each ply to the table.
+      {SCORE_TB_WIN, " score cp 20000 "},
+      {-SCORE_TB_WIN, " score cp -20000 "},
+      {SCORE_TB_WIN - 7, " score cp 19993 "},
+      {7 - SCORE_TB_WIN, " score cp -19993 "},
+      {SCORE_MATE_MIN - 1, " score cp 20000 "},
+      {SCORE_MATE_BOUND, " score cp 19129 "},
+      {25, " score cp 25 "},
+      {-29999, " score cp -29999 "},
   };
   Position pos = position_from(START_FEN);
   const Move pv[] = {find_move(pos, "e2e4"), find_move(pos, "g1f3")};
@@ -233,7 +245,7 @@ TEST_F(DriverTablebase, RootInTheTablesIsAnsweredWithoutSearch) {
   const std::string out = search_output(pos, depth_limit(10));
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 2u) << out;
-  EXPECT_EQ(lines[0].rfind("info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("info depth 1 seldepth 1 score cp 20000 nodes 1 tbhits 1 pv ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "bestmove " + pv_first_move(lines[0]));
 
   // With castling rights the tables are not asked; a mated root inside the limit has no

@@ -19,22 +19,25 @@ class TablebaseSearchTest : public SearchTest {
 };
 
 TEST_F(TablebaseSearchTest, RootInsideTheTablesAnswersWithoutSearching) {
-  const char* fens[] = {
-      "8/8/8/3k4/8/6r1/2K1Q3/R7 w - - 0 1",  // KQRvKR
-      "8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1",    // only b8=N draws
-      "8/8/8/8/Pp6/8/8/K3k3 b - a3 0 1",     // only bxa3 draws
+  const struct {
+    const char* fen;
+    const char* score;  // the table's verdict
+  } cases[] = {
+      {"8/8/8/3k4/8/6r1/2K1Q3/R7 w - - 0 1", "cp 20000"},  // KQRvKR
+      {"8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1", "cp 0"},        // only b8=N draws
+      {"8/8/8/8/Pp6/8/8/K3k3 b - a3 0 1", "cp 0"},         // only bxa3 draws
       // The fifty-move count does not keep the tables from answering at the root.
-      "8/8/8/4k3/8/8/8/4K2Q w - - 60 80",
+      {"8/8/8/4k3/8/8/8/4K2Q w - - 60 80", "cp 20000"},
   };
-  for (const char* fen : fens) {
+  for (const auto& c : cases) {
     static Position pos;
-    pos = position_from(fen);
+    pos = position_from(c.fen);
     Move expected = 0;
-    ASSERT_TRUE(tb_root_move(pos, &expected)) << fen;
+    ASSERT_TRUE(tb_root_move(pos, &expected)) << c.fen;
     std::string m = move_to_uci(expected);
-    EXPECT_EQ(search_output(pos, depth_limit(20)),
-              "info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv " + m + "\nbestmove " + m + "\n")
-        << fen;
+    EXPECT_EQ(search_output(pos, depth_limit(20)), std::string("info depth 1 seldepth 1 score ") + c.score +
+                                                       " nodes 1 tbhits 1 pv " + m + "\nbestmove " + m + "\n")
+        << c.fen;
   }
 }
 
