@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the release archives in dist/: one per target, each built in a temporary tree,
+# holding the stripped binary, README.md, LICENSE and Fathom's licence (LICENSE.Fathom,
+# taken from the fetched Fathom source by the install step).
+#   dist/quorvik-<version>-linux-x86-64-v3.tar.gz   BMI2 and AVX2 (Intel Haswell, AMD Excavator, later)
+#   dist/quorvik-<version>-linux-x86-64-v2.tar.gz   popcount and SSE4.2, for older processors
+# The version is the one of project() in CMakeLists.txt.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/lib.sh"
+
+require_packages cmake gcc g++ make git
+
+version="$(sed -nE 's/^project\(quorvik VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")"
+if [ -z "$version" ]; then
+  echo "release: no project(quorvik VERSION x.y.z ...) line in CMakeLists.txt" >&2
+  exit 1
+fi
+
+dist="$root/dist"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$dist"
+
+# Builds and installs one target into $work/<name>/<name>, the folder an archive holds;
+# the remaining arguments go to the CMake configuration.
+stage() {
+  local name="$1" tree="$work/$1"
+  shift
+  cmake -S "$root" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF "$@"
+  cmake --build "$tree/build" --target quorvik -j "$(job_count)"
+  cmake --install "$tree/build" --prefix "$tree/install" --strip
+  # One flat folder: a GUI user picks the binary beside its documents.
+  mkdir "$tree/$name"
+  cp "$tree/install/bin/"* "$tree/install/share/doc/quorvik/"* "$tree/$name/"
+}
+
+pack_tar() {
+  local name="$1"
+  tar -C "$work/$name" -czf "$dist/$name.tar.gz" "$name"
+  echo "release: $dist/$name.tar.gz"
+}
+
+# Linked statically, so that the binary also runs on distributions with an older C library.
+for arch in x86-64-v3 x86-64-v2; do
+  name="quorvik-$version-linux-$arch"
+  stage "$name" -DQUORVIK_ARCH="$arch" -DCMAKE_EXE_LINKER_FLAGS=-static
+  pack_tar "$name"
+done
