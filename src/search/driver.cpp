@@ -105,27 +105,80 @@ static Move ponder_move(Position& pos, Move best, const RootLine* line) {
   return reply;
 }
 
-void print_bestmove(Position& pos, Move best, const RootLine* line) {
+static void print_bestmove(Position& pos, Move best, const RootLine* line) {
   const Move reply = ponder_enabled && best != MOVE_NONE ? ponder_move(pos, best, line) : MOVE_NONE;
-  if (reply != MOVE_NONE)
-    std::printf("bestmove %s ponder %s\n", move_to_uci(best), move_to_uci(reply));
-  else
-    std::printf("bestmove %s\n", move_to_uci(best));
+  // One write per line, and move_to_uci's text lasts only until its next call.
+  char text[64];
+  int n = std::snprintf(text, sizeof text, "bestmove %s", move_to_uci(best));
+  if (reply != MOVE_NONE) n += std::snprintf(text + n, sizeof text - n, " ponder %s", move_to_uci(reply));
+  std::snprintf(text + n, sizeof text - n, "\n");
+  std::fputs(text, stdout);
   std::fflush(stdout);
 }
 
-// The tablebase answers the root outright when it holds the position.
-static bool root_tablebase_move(Position& pos) {
+void answer_bestmove(Position& pos, Move best, const RootLine* line) {
+  if (search_state.pondering) wait_for_ponder_end();
+  print_bestmove(pos, best, line);
+}
+
+static bool listed(const MoveList& list, Move m) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == m) return true;
+  return false;
+}
+
+// The tablebase answers the root outright when it holds the position and its move is one
+// the search may play.
+static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   if (!in_tablebase(pos)) return false;
   Move m = MOVE_NONE;
   int wdl = 0;
-  if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE) return false;
+  if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !listed(allowed, m)) return false;
   search_state.best_move = m;
   char score[32];
   format_score(score, sizeof score, tb_wdl_score(wdl, 0));
   std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(m));
-  print_bestmove(pos, m, nullptr);
+  answer_bestmove(pos, m, nullptr);
   return true;
+}
+
+// go searchmoves: the root moves the search may play go to allowed, the others to the
+// front of the root exclusion list, where they stay for the whole search. Returns how many
+// are excluded. A list that names none of the legal moves restricts nothing.
+static int restrict_root(const MoveList& root_moves, const SearchLimits& limits, MoveList& allowed) {
+  allowed.count = 0;
+  int excluded = 0;
+  for (int i = 0; i < root_moves.count; ++i) {
+    const Move m = root_moves.moves[i];
+    bool wanted = limits.searchmove_count == 0;
+    for (int j = 0; j < limits.searchmove_count && !wanted; ++j) wanted = limits.searchmoves[j] == m;
+    if (wanted)
+      allowed.moves[allowed.count++] = m;
+    else
+      root_exclusion.moves[excluded++] = m;
+  }
+  if (allowed.count > 0) return excluded;
+  allowed = root_moves;
+  return 0;
+}
+
+// go mate N: a score this high proves a mate in N moves or fewer. Without a mate limit
+// no score reaches it.
+static int32_t mate_target(const SearchLimits& limits) {
+  if (limits.mate <= 0) return INT32_MAX;
+  const int32_t plies = 2 * (limits.mate < MAX_PLY ? limits.mate : MAX_PLY) - 1;
+  return SCORE_MATE - plies > SCORE_MATE_MIN ? SCORE_MATE - plies : SCORE_MATE_MIN;
+}
+
+// The deepest iteration. A mate search without any other limit stops where no mate in N
+// can be found any more: N moves and N - 1 replies are 2N - 1 plies, and two more leave
+// room for the reductions and pruning that can hide a mate from a search of that depth.
+static int depth_limit(const SearchLimits& limits, int side) {
+  int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
+  const int32_t clock = side == WHITE ? limits.wtime : limits.btime;
+  const bool other_limit = limits.depth > 0 || limits.movetime > 0 || limits.nodes > 0 || limits.infinite || clock > 0;
+  if (limits.mate > 0 && !other_limit && limits.mate < MAX_SEARCH_DEPTH / 2) max_depth = 2 * limits.mate + 1;
+  return max_depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : max_depth;
 }
 
 static int32_t search_line(Position& pos, int depth, int32_t prev) {
@@ -142,6 +195,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
   search_state.seldepth = 0;
   search_state.iteration_depth = 0;
   search_state.stop = false;
+  search_state.pondering = limits.ponder != 0;
   search_state.best_move = MOVE_NONE;
 
   allocate_time(time_budget, limits, pos.side);
@@ -151,18 +205,18 @@ void run_search(Position& pos, const SearchLimits& limits) {
   previous_line_count = 0;
   std::memset(frames, 0, sizeof(frames));
 
-  if (root_tablebase_move(pos)) return;
-
-  MoveList root_moves;
+  MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
+  const int unlisted = restrict_root(root_moves, limits, allowed);
+  if (root_tablebase_move(pos, allowed)) return;
   if (root_moves.count == 0) {
-    print_bestmove(pos, MOVE_NONE, nullptr);
+    answer_bestmove(pos, MOVE_NONE, nullptr);
     return;
   }
 
-  int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
-  if (max_depth > MAX_SEARCH_DEPTH) max_depth = MAX_SEARCH_DEPTH;
-  int line_count = multi_pv < root_moves.count ? multi_pv : root_moves.count;
+  const int max_depth = depth_limit(limits, pos.side);
+  const int32_t mate_score = mate_target(limits);
+  int line_count = multi_pv < allowed.count ? multi_pv : allowed.count;
   if (line_count > MAX_LINES) line_count = MAX_LINES;
   if (line_count < 1) line_count = 1;
   std::memset(root_lines, 0, sizeof(RootLine) * line_count);
@@ -173,8 +227,8 @@ void run_search(Position& pos, const SearchLimits& limits) {
     search_state.iteration_depth = depth;
     for (int k = 0; k < line_count; ++k) {
       if (search_state.stop) break;
-      for (int j = 0; j < k; ++j) root_exclusion.moves[j] = root_lines[j].first_move;
-      root_exclusion.count = k;
+      for (int j = 0; j < k; ++j) root_exclusion.moves[unlisted + j] = root_lines[j].first_move;
+      root_exclusion.count = unlisted + k;
       const int32_t prev = (depth > 1 && k < previous_line_count) ? root_lines[k].score : 0;
       const int32_t score = search_line(pos, depth, prev);
       // An interrupted line is discarded; depth 1 cannot be interrupted.
@@ -191,12 +245,13 @@ void run_search(Position& pos, const SearchLimits& limits) {
     previous_line_count = line_count;
     if (root_lines[0].pv_length == 0) break;
     search_state.best_move = root_lines[0].first_move;
+    if (root_lines[0].score >= mate_score) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
     poll_input();
     if (search_state.stop) break;
   }
   root_exclusion.count = 0;
-  if (search_state.best_move == MOVE_NONE) search_state.best_move = root_moves.moves[0];
-  print_bestmove(pos, search_state.best_move, root_lines);
+  if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
+  answer_bestmove(pos, search_state.best_move, root_lines);
 }

@@ -48,9 +48,10 @@ AspirationWindow aspiration_window(int32_t prev);
 // Widens the side the score fell out of; false when the score lies inside the window.
 bool widen_window(AspirationWindow& w, int32_t score);
 
-// "bestmove best", with "ponder <reply>" when the Ponder option is on and a reply is known;
-// line is the principal line best came from, or null.
-void print_bestmove(Position& pos, Move best, const RootLine* line);
+// The one bestmove line of a search: "bestmove best", with "ponder <reply>" when the
+// Ponder option is on and a reply is known; line is the principal line best came from, or
+// null. While the interface still ponders, it first waits for ponderhit or stop.
+void answer_bestmove(Position& pos, Move best, const RootLine* line);
 
 // One "info depth ..." line for MultiPV line line_index, flushed.
 void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length);

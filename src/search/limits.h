@@ -18,6 +18,10 @@ struct SearchLimits {
   int32_t depth;
   int32_t nodes;
   int32_t infinite;  // flag in a 32-bit slot
+  int32_t ponder;  // flag: the interface ponders on the position; no bestmove before ponderhit or stop
+  int32_t mate;  // mate in at most this many moves wanted; 0 = none
+  int32_t searchmove_count;  // 0 = every legal root move
+  Move searchmoves[MAX_MOVES];  // legal root moves the search is restricted to
 };
 
 struct SearchState {
@@ -25,6 +29,8 @@ struct SearchState {
   int32_t seldepth;
   int32_t iteration_depth;
   bool stop;
+  // The interface ponders: cleared by ponderhit, stop or quit; bestmove waits for that.
+  bool pondering;
   Move best_move;
 };
 

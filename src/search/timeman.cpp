@@ -21,10 +21,7 @@ static int64_t moves_to_go(int64_t avail) {
   return 25;
 }
 
-void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
-  budget.start = now_ms();
-  budget.node_limit = limits.nodes > 0 ? static_cast<uint64_t>(limits.nodes) : 0;
-  budget.until_stopped = limits.infinite && limits.depth <= 0 && limits.nodes <= 0;
+static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int side) {
   if (limits.infinite || limits.depth > 0 || limits.nodes > 0) {
     budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
     return;
@@ -35,6 +32,12 @@ void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   }
   int64_t time = side == WHITE ? limits.wtime : limits.btime;
   const int32_t inc = side == WHITE ? limits.winc : limits.binc;
+  // A mate search without a clock runs to its own depth limit, not to the missing
+  // clock's few milliseconds.
+  if (limits.mate > 0 && time <= 0) {
+    budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
+    return;
+  }
   // A missing clock stands for a short one; a real one first loses what the interface
   // spends in transit.
   time = time <= 0 ? 100 : time - move_overhead_ms;
@@ -48,4 +51,20 @@ void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   hard = std::max<int64_t>(hard, 10);
   budget.soft_limit = soft;
   budget.hard_limit = hard;
+}
+
+void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
+  budget.start = now_ms();
+  budget.node_limit = limits.nodes > 0 ? static_cast<uint64_t>(limits.nodes) : 0;
+  budget.until_stopped = limits.infinite && limits.depth <= 0 && limits.nodes <= 0;
+  clock_limits(budget, limits, side);
+  budget.ponderhit_soft = budget.soft_limit;
+  budget.ponderhit_hard = budget.hard_limit;
+  // No clock of ours runs while the interface ponders.
+  if (limits.ponder) budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
+}
+
+void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed) {
+  budget.soft_limit = budget.ponderhit_soft >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_soft;
+  budget.hard_limit = budget.ponderhit_hard >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_hard;
 }

@@ -13,6 +13,10 @@ struct TimeBudget {
   int64_t hard_limit;  // the running iteration is stopped once passed
   uint64_t node_limit;  // go nodes: stop once this many nodes are visited; 0 = none
   bool until_stopped;   // go infinite without a depth or node limit: only a stop ends it
+  // go ponder: the clock limits, counted from the ponderhit; until then both limits above
+  // are unlimited.
+  int64_t ponderhit_soft;
+  int64_t ponderhit_hard;
 };
 
 constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
@@ -29,3 +33,7 @@ extern int32_t move_overhead_ms;
 // ---- Functions -------------------------------------------------------------
 
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side);
+
+// The interface's move was the predicted one: the clock limits start now, elapsed ms after
+// the search began.
+void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed);

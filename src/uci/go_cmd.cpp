@@ -1,45 +1,63 @@
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
 #include "search/driver.h"
 #include "uci/uci.h"
 
+enum GoValue { GO_NUMBER, GO_FLAG, GO_MOVES };
+
 struct GoParameter {
   const char* word;
-  size_t offset;  // of the int32 field in SearchLimits
-  bool takes_number;
+  size_t offset;  // of the int32 field in SearchLimits; unused for GO_MOVES
+  GoValue value;
 };
 
 // Matched in this order, each as a prefix of its own length: a token that merely begins
-// with a word (depthx) counts as that word with no number after it.
+// with a word (depthx) counts as that word with no number after it. No move text begins
+// with a word, since a move has a digit second.
 static const GoParameter GO_PARAMETERS[] = {
-    {"wtime", offsetof(SearchLimits, wtime), true},
-    {"btime", offsetof(SearchLimits, btime), true},
-    {"winc", offsetof(SearchLimits, winc), true},
-    {"binc", offsetof(SearchLimits, binc), true},
-    {"movestogo", offsetof(SearchLimits, movestogo), true},
-    {"movetime", offsetof(SearchLimits, movetime), true},
-    {"depth", offsetof(SearchLimits, depth), true},
-    {"nodes", offsetof(SearchLimits, nodes), true},
-    {"infinite", offsetof(SearchLimits, infinite), false},
+    {"wtime", offsetof(SearchLimits, wtime), GO_NUMBER},
+    {"btime", offsetof(SearchLimits, btime), GO_NUMBER},
+    {"winc", offsetof(SearchLimits, winc), GO_NUMBER},
+    {"binc", offsetof(SearchLimits, binc), GO_NUMBER},
+    {"movestogo", offsetof(SearchLimits, movestogo), GO_NUMBER},
+    {"movetime", offsetof(SearchLimits, movetime), GO_NUMBER},
+    {"depth", offsetof(SearchLimits, depth), GO_NUMBER},
+    {"nodes", offsetof(SearchLimits, nodes), GO_NUMBER},
+    {"infinite", offsetof(SearchLimits, infinite), GO_FLAG},
+    {"ponder", offsetof(SearchLimits, ponder), GO_FLAG},
+    {"mate", offsetof(SearchLimits, mate), GO_NUMBER},
+    {"searchmoves", 0, GO_MOVES},
 };
 
-SearchLimits parse_go(const char* line) {
+static const GoParameter* parameter_at(const char* p) {
+  for (const GoParameter& gp : GO_PARAMETERS)
+    if (std::strncmp(p, gp.word, std::strlen(gp.word)) == 0) return &gp;
+  return nullptr;
+}
+
+SearchLimits parse_go(const char* line, Position& pos) {
   SearchLimits limits;
   std::memset(&limits, 0, sizeof limits);
   size_t len = std::strlen(line);
   const char* p = line + (len < 2 ? len : 2);
+  // After searchmoves, every token that is no parameter word is a move; unknown and
+  // illegal ones are skipped.
+  bool in_moves = false;
   while (*p) {
     while (*p == ' ') p++;
-    for (const GoParameter& gp : GO_PARAMETERS) {
-      size_t n = std::strlen(gp.word);
-      if (std::strncmp(p, gp.word, n) != 0) continue;
-      p += n;
-      int32_t value = gp.takes_number ? parse_int(p) : 1;
-      std::memcpy(reinterpret_cast<char*>(&limits) + gp.offset, &value, sizeof value);
-      break;
+    const GoParameter* gp = parameter_at(p);
+    if (gp) {
+      p += std::strlen(gp->word);
+      in_moves = gp->value == GO_MOVES;
+      if (gp->value != GO_MOVES) {
+        int32_t value = gp->value == GO_NUMBER ? parse_int(p) : 1;
+        std::memcpy(reinterpret_cast<char*>(&limits) + gp->offset, &value, sizeof value);
+      }
+    } else if (in_moves && *p) {
+      const Move m = legal_move_from_text(pos, p);
+      if (m != MOVE_NONE && limits.searchmove_count < MAX_MOVES) limits.searchmoves[limits.searchmove_count++] = m;
     }
     while (*p && *p != ' ') p++;
   }
@@ -47,11 +65,13 @@ SearchLimits parse_go(const char* line) {
 }
 
 void cmd_go(const char* line, Position& pos) {
-  SearchLimits limits = parse_go(line);
-  if (own_book && !limits.infinite) {
+  SearchLimits limits = parse_go(line, pos);
+  // The book knows nothing of a restricted root or of mates; an analysis wants a search.
+  if (own_book && !limits.infinite && limits.searchmove_count == 0 && limits.mate <= 0) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
-      print_bestmove(pos, m, nullptr);
+      search_state.pondering = limits.ponder != 0;
+      answer_bestmove(pos, m, nullptr);
       return;
     }
   }

@@ -31,8 +31,14 @@ extern PendingLines pending_lines;
 // ---- Functions -------------------------------------------------------------
 
 // Reads what is already waiting on standard input during a search: stop and quit set the
-// stop flag, isready is answered at once, every other line is queued. Never blocks.
+// stop flag, ponderhit starts the clock of a ponder search, isready is answered at once,
+// every other line is queued. Never blocks.
 void poll_input();
+
+// A search that ended while the interface still ponders: waits, blocking on input, until
+// ponderhit, stop or quit arrives (or input ends), answering isready and queuing other
+// lines as the poller does.
+void wait_for_ponder_end();
 
 // Takes the next complete line (or piece of a long line) out of the shared input buffer
 // into out, which has room for LONG_LINE_SIZE bytes; pieces are line_size - 1 bytes, or

@@ -18,16 +18,19 @@ static bool token_matches(const char* t, Move m) {
   return t[4] == '\0' || t[4] == ' ';
 }
 
-static void play_token(const char* token, Position& pos) {
+Move legal_move_from_text(Position& pos, const char* token) {
   MoveList legal;
   generate_legal_moves(pos, legal);
-  for (int i = 0; i < legal.count; i++) {
-    Move m = legal.moves[i];
-    if (!token_matches(token, m)) continue;
-    if (pos.history_len >= HISTORY_TRIM_THRESHOLD) trim_history(pos, HISTORY_TRIM_KEEP);
-    make_move(pos, m);
-    return;
-  }
+  for (int i = 0; i < legal.count; i++)
+    if (token_matches(token, legal.moves[i])) return legal.moves[i];
+  return MOVE_NONE;
+}
+
+static void play_token(const char* token, Position& pos) {
+  const Move m = legal_move_from_text(pos, token);
+  if (m == MOVE_NONE) return;
+  if (pos.history_len >= HISTORY_TRIM_THRESHOLD) trim_history(pos, HISTORY_TRIM_KEEP);
+  make_move(pos, m);
 }
 
 void cmd_position(const char* line, Position& pos) {

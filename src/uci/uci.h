@@ -53,7 +53,11 @@ void uci_loop();
 void handle_command(const char* line, Position& pos);
 
 void cmd_position(const char* line, Position& pos);
-SearchLimits parse_go(const char* line);
+// The legal move of pos whose UCI text starts the token (which runs on to a blank or the
+// end of the line), or 0.
+Move legal_move_from_text(Position& pos, const char* token);
+// The go parameters; searchmoves are looked up among the legal moves of pos.
+SearchLimits parse_go(const char* line, Position& pos);
 void cmd_go(const char* line, Position& pos);
 void cmd_setoption(const char* line);
 void print_uci_block();

@@ -49,12 +49,20 @@ bool make_bounded(char* text) {
   if (std::strcmp(text, "perfttest") == 0 || starts_with(text, "bench")) return false;
 
   if (starts_with(text, "go")) {
-    // The parser still sees the original words; only the search is replaced.
-    parse_go(text);
+    // The parser still sees the original words; the search becomes a shallow one that
+    // keeps the words which change its course: ponder (which the ended input ends at
+    // once), mate and the searchmoves that were legal.
+    const SearchLimits limits = parse_go(text, fuzz_pos);
     const char* d = std::strstr(text, "depth");
     int depth = d ? parse_int(d + 5) : static_cast<int>(std::strlen(text));
     depth = depth < 1 ? 1 : (depth - 1) % FUZZ_GO_DEPTH_MAX + 1;
-    std::snprintf(text, LONG_LINE_SIZE, "go depth %d", depth);
+    static char bounded[LONG_LINE_SIZE];
+    int n = std::snprintf(bounded, sizeof bounded, "go depth %d%s", depth, limits.ponder ? " ponder" : "");
+    if (limits.mate > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " mate %d", limits.mate);
+    if (limits.searchmove_count > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " searchmoves");
+    for (int i = 0; i < limits.searchmove_count; ++i)
+      n += std::snprintf(bounded + n, sizeof bounded - n, " %s", move_to_uci(limits.searchmoves[i]));
+    std::memcpy(text, bounded, static_cast<size_t>(n) + 1);
     return true;
   }
 

@@ -80,7 +80,9 @@ class SearchTest : public testing::Test {
     std::memset(frames_, 0, sizeof(frames_));
     std::memset(&search_state, 0, sizeof(search_state));
     root_exclusion.count = 0;
-    time_budget = {now_ms(), TIME_UNLIMITED, TIME_UNLIMITED, 0, false};
+    time_budget = {};
+    time_budget.start = now_ms();
+    time_budget.soft_limit = time_budget.hard_limit = TIME_UNLIMITED;
   }
   void TearDown() override { multi_pv = 1; }
 

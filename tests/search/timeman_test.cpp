@@ -17,6 +17,8 @@ SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields
                     : name == "movetime"  ? &l.movetime
                     : name == "depth"     ? &l.depth
                     : name == "nodes"     ? &l.nodes
+                    : name == "mate"      ? &l.mate
+                    : name == "ponder"    ? &l.ponder
                                           : &l.infinite;
     *slot = f.second;
   }
@@ -45,6 +47,10 @@ TEST(TimeManagement, WorkedTable) {
       {"infinite", limits_of({{"infinite", 1}, {"wtime", 1000}}), WHITE, TIME_UNLIMITED, TIME_UNLIMITED},
       {"black to move without btime", limits_of({{"wtime", 60000}}), BLACK, 5, 10},
       {"black reads its own clock", limits_of({{"wtime", 10}, {"btime", 60000}, {"binc", 0}}), BLACK, 2396, 7188},
+      // A mate search without a clock runs to its depth; with one, the clock decides.
+      {"mate 3", limits_of({{"mate", 3}}), WHITE, TIME_UNLIMITED, TIME_UNLIMITED},
+      {"mate 3 wtime 60000", limits_of({{"mate", 3}, {"wtime", 60000}}), WHITE, 2396, 7188},
+      {"mate 3 movetime 1000", limits_of({{"mate", 3}, {"movetime", 1000}}), WHITE, 990, 990},
       // The increment is scaled in 64 bits: a huge one from a GUI must not overflow.
       {"huge increment", limits_of({{"wtime", 60000}, {"winc", 2000000000}}), WHITE, 23960, 23960},
   };
@@ -81,6 +87,28 @@ TEST(TimeManagement, MoveOverheadComesOffTheClock) {
     EXPECT_EQ(b.hard_limit, c.hard) << c.name;
   }
   move_overhead_ms = 0;
+}
+
+// While the GUI ponders no limit runs; the go's own limits start at the ponderhit.
+TEST(TimeManagement, PonderLimitsStartAtThePonderhit) {
+  const struct {
+    const char* name;
+    SearchLimits limits;
+    int64_t soft, hard;  // 5000 ms after the start, when the ponderhit came
+  } cases[] = {
+      {"wtime 60000", limits_of({{"ponder", 1}, {"wtime", 60000}}), 7396, 12188},
+      {"movetime 5", limits_of({{"ponder", 1}, {"movetime", 5}}), 4995, 4995},
+      {"depth 8", limits_of({{"ponder", 1}, {"depth", 8}}), TIME_UNLIMITED, TIME_UNLIMITED},
+  };
+  for (const auto& c : cases) {
+    TimeBudget b;
+    allocate_time(b, c.limits, WHITE);
+    EXPECT_EQ(b.soft_limit, TIME_UNLIMITED) << c.name;
+    EXPECT_EQ(b.hard_limit, TIME_UNLIMITED) << c.name;
+    start_clock_at_ponderhit(b, 5000);
+    EXPECT_EQ(b.soft_limit, c.soft) << c.name;
+    EXPECT_EQ(b.hard_limit, c.hard) << c.name;
+  }
 }
 
 TEST(TimeManagement, NodeLimitIsCarried) {

@@ -1,47 +1,56 @@
-// Reading the go parameters into SearchLimits.
+// Reading the go parameters into SearchLimits, searchmoves against the legal moves.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "test_support.h"
 #include "uci/uci.h"
 
 namespace {
 
 struct GoCase {
   const char* line;
-  SearchLimits want;  // wtime btime winc binc movestogo movetime depth nodes infinite
+  // wtime btime winc binc movestogo movetime depth nodes infinite ponder mate
+  int32_t want[11];
+  const char* searchmoves;  // the moves kept, as text
 };
 
 const GoCase GO_CASES[] = {
-    {"go", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"go depth 6", {0, 0, 0, 0, 0, 0, 6, 0, 0}},
-    {"go binc 30 winc 20 btime 900 wtime 1000", {1000, 900, 20, 30, 0, 0, 0, 0, 0}},
-    {"go   wtime   5000    movestogo 12 ", {5000, 0, 0, 0, 12, 0, 0, 0, 0}},
-    {"go movetime 250 nodes 100000", {0, 0, 0, 0, 0, 250, 0, 100000, 0}},
-    {"go infinite", {0, 0, 0, 0, 0, 0, 0, 0, 1}},
-    // Unknown words, and the moves after searchmoves, are passed over.
-    {"go ponder searchmoves e2e4 d2d4 wtime 100 btime 200", {100, 200, 0, 0, 0, 0, 0, 0, 0}},
+    {"go", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go depth 6", {0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0}, ""},
+    {"go binc 30 winc 20 btime 900 wtime 1000", {1000, 900, 20, 30, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go   wtime   5000    movestogo 12 ", {5000, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0}, ""},
+    {"go movetime 250 nodes 100000", {0, 0, 0, 0, 0, 250, 0, 100000, 0, 0, 0}, ""},
+    {"go infinite", {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, ""},
+    {"go ponder wtime 100 btime 200", {100, 200, 0, 0, 0, 0, 0, 0, 0, 1, 0}, ""},
+    {"go mate 3", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, ""},
+    // The moves run to the next parameter word; unknown and illegal ones are skipped.
+    {"go searchmoves e2e4 d2d4 wtime 100", {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "e2e4 d2d4"},
+    {"go ponder searchmoves e2e5 g1f3 xyzzy e7e5 b1c3", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, "g1f3 b1c3"},
+    {"go searchmoves", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go depth 2 searchmoves a2a3 mate 2 h2h4", {0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2}, "a2a3"},
     // A token that begins with a word is that word; what follows it in the token is its number.
-    {"go depthx 7", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"go depth5", {0, 0, 0, 0, 0, 0, 5, 0, 0}},
-    {"go infinitely", {0, 0, 0, 0, 0, 0, 0, 0, 1}},
-    {"go wtime -300 btime +40", {-300, 40, 0, 0, 0, 0, 0, 0, 0}},
-    {"go depth", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"go wtime 99999999999 btime -99999999999", {INT32_MAX, INT32_MIN, 0, 0, 0, 0, 0, 0, 0}},
-    {"goat depth 3", {0, 0, 0, 0, 0, 0, 3, 0, 0}},
+    {"go depthx 7", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go depth5", {0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0}, ""},
+    {"go infinitely", {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, ""},
+    {"go wtime -300 btime +40", {-300, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go depth", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"go wtime 99999999999 btime -99999999999", {INT32_MAX, INT32_MIN, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    {"goat depth 3", {0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0}, ""},
 };
 
 TEST(GoCommand, FillsTheLimitsFromTheParameterWords) {
+  static Position pos;
+  pos = position_from(START_FEN);
   for (const GoCase& c : GO_CASES) {
     SCOPED_TRACE(c.line);
-    SearchLimits got = parse_go(c.line);
-    EXPECT_EQ(got.wtime, c.want.wtime);
-    EXPECT_EQ(got.btime, c.want.btime);
-    EXPECT_EQ(got.winc, c.want.winc);
-    EXPECT_EQ(got.binc, c.want.binc);
-    EXPECT_EQ(got.movestogo, c.want.movestogo);
-    EXPECT_EQ(got.movetime, c.want.movetime);
-    EXPECT_EQ(got.depth, c.want.depth);
-    EXPECT_EQ(got.nodes, c.want.nodes);
-    EXPECT_EQ(got.infinite, c.want.infinite);
+    const SearchLimits got = parse_go(c.line, pos);
+    const int32_t fields[11] = {got.wtime, got.btime,    got.winc,     got.binc,   got.movestogo, got.movetime,
+                                got.depth, got.nodes,    got.infinite, got.ponder, got.mate};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(fields[i], c.want[i]) << "field " << i;
+    std::string moves;
+    for (int i = 0; i < got.searchmove_count; ++i) moves += (i ? " " : "") + std::string(move_to_uci(got.searchmoves[i]));
+    EXPECT_EQ(moves, c.searchmoves);
   }
 }
 
