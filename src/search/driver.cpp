@@ -82,12 +82,16 @@ static bool in_tablebase(const Position& pos) {
   return tb_piece_limit && !pos.castling && popcount(pos.occupied) <= tb_piece_limit;
 }
 
+static bool listed(const MoveList& list, Move m) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == m) return true;
+  return false;
+}
+
 static bool is_legal(Position& pos, Move m) {
   MoveList legal;
   generate_legal_moves(pos, legal);
-  for (int i = 0; i < legal.count; ++i)
-    if (legal.moves[i] == m) return true;
-  return false;
+  return listed(legal, m);
 }
 
 // The reply the interface may ponder on: the pv's second move, else what the tables hold
@@ -119,12 +123,6 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
 void answer_bestmove(Position& pos, Move best, const RootLine* line) {
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
-}
-
-static bool listed(const MoveList& list, Move m) {
-  for (int i = 0; i < list.count; ++i)
-    if (list.moves[i] == m) return true;
-  return false;
 }
 
 // The tablebase answers the root outright when it holds the position and its move is one

@@ -31,6 +31,7 @@ TEST(TimeManagement, WorkedTable) {
     SearchLimits limits;
     int side;
     int64_t soft, hard;
+    int32_t move_overhead = 0;
   } cases[] = {
       {"wtime 60000", limits_of({{"wtime", 60000}}), WHITE, 2396, 7188},
       {"wtime 300000 winc 3000", limits_of({{"wtime", 300000}, {"winc", 3000}}), WHITE, 14246, 42738},
@@ -53,36 +54,21 @@ TEST(TimeManagement, WorkedTable) {
       {"mate 3 movetime 1000", limits_of({{"mate", 3}, {"movetime", 1000}}), WHITE, 990, 990},
       // The increment is scaled in 64 bits: a huge one from a GUI must not overflow.
       {"huge increment", limits_of({{"wtime", 60000}, {"winc", 2000000000}}), WHITE, 23960, 23960},
+      // Move Overhead comes off a given clock (and a fixed move time) before anything
+      // else; a missing clock stays the short default.
+      {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 2356, 7068, 1000},
+      {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 960, 960, 500},
+      {"wtime 10000 movestogo 1, overhead 5000", limits_of({{"wtime", 10000}, {"movestogo", 1}}), WHITE, 1960, 1960,
+       5000},
+      {"overhead beyond the clock", limits_of({{"wtime", 300}}), WHITE, 5, 10, 5000},
+      {"no clock, overhead 1000", limits_of({}), WHITE, 5, 10, 1000},
+      {"movetime 1000, overhead 200", limits_of({{"movetime", 1000}}), WHITE, 790, 790, 200},
+      {"depth 8, overhead 200", limits_of({{"depth", 8}}), WHITE, TIME_UNLIMITED, TIME_UNLIMITED, 200},
   };
   for (const auto& c : cases) {
+    move_overhead_ms = c.move_overhead;
     TimeBudget b;
     allocate_time(b, c.limits, c.side);
-    EXPECT_EQ(b.soft_limit, c.soft) << c.name;
-    EXPECT_EQ(b.hard_limit, c.hard) << c.name;
-  }
-}
-
-// The overhead comes off a given clock (and a fixed move time) before anything else; a
-// missing clock stays the short default.
-TEST(TimeManagement, MoveOverheadComesOffTheClock) {
-  const struct {
-    const char* name;
-    SearchLimits limits;
-    int32_t overhead;
-    int64_t soft, hard;
-  } cases[] = {
-      {"wtime 60000", limits_of({{"wtime", 60000}}), 1000, 2356, 7068},
-      {"wtime 3000 winc 2000", limits_of({{"wtime", 3000}, {"winc", 2000}}), 500, 960, 960},
-      {"wtime 10000 movestogo 1", limits_of({{"wtime", 10000}, {"movestogo", 1}}), 5000, 1960, 1960},
-      {"overhead beyond the clock", limits_of({{"wtime", 300}}), 5000, 5, 10},
-      {"no clock", limits_of({}), 1000, 5, 10},
-      {"movetime 1000", limits_of({{"movetime", 1000}}), 200, 790, 790},
-      {"depth 8", limits_of({{"depth", 8}}), 200, TIME_UNLIMITED, TIME_UNLIMITED},
-  };
-  for (const auto& c : cases) {
-    move_overhead_ms = c.overhead;
-    TimeBudget b;
-    allocate_time(b, c.limits, WHITE);
     EXPECT_EQ(b.soft_limit, c.soft) << c.name;
     EXPECT_EQ(b.hard_limit, c.hard) << c.name;
   }
