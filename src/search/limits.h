@@ -20,6 +20,7 @@ struct SearchLimits {
   int32_t infinite;  // flag in a 32-bit slot
   int32_t ponder;  // flag: the interface ponders on the position; no bestmove before ponderhit or stop
   int32_t mate;  // mate in at most this many moves wanted; 0 = none
+  int32_t searchmoves_given;  // flag: the go had the word, even if none of its moves was legal
   int32_t searchmove_count;  // 0 = every legal root move
   Move searchmoves[MAX_MOVES];  // legal root moves the search is restricted to
 };

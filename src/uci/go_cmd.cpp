@@ -9,7 +9,7 @@ enum GoValue { GO_NUMBER, GO_FLAG, GO_MOVES };
 
 struct GoParameter {
   const char* word;
-  size_t offset;  // of the int32 field in SearchLimits; unused for GO_MOVES
+  size_t offset;  // of the int32 field in SearchLimits
   GoValue value;
 };
 
@@ -28,7 +28,7 @@ static const GoParameter GO_PARAMETERS[] = {
     {"infinite", offsetof(SearchLimits, infinite), GO_FLAG},
     {"ponder", offsetof(SearchLimits, ponder), GO_FLAG},
     {"mate", offsetof(SearchLimits, mate), GO_NUMBER},
-    {"searchmoves", 0, GO_MOVES},
+    {"searchmoves", offsetof(SearchLimits, searchmoves_given), GO_MOVES},
 };
 
 static const GoParameter* parameter_at(const char* p) {
@@ -51,10 +51,8 @@ SearchLimits parse_go(const char* line, Position& pos) {
     if (gp) {
       p += std::strlen(gp->word);
       in_moves = gp->value == GO_MOVES;
-      if (gp->value != GO_MOVES) {
-        int32_t value = gp->value == GO_NUMBER ? parse_int(p) : 1;
-        std::memcpy(reinterpret_cast<char*>(&limits) + gp->offset, &value, sizeof value);
-      }
+      int32_t value = gp->value == GO_NUMBER ? parse_int(p) : 1;
+      std::memcpy(reinterpret_cast<char*>(&limits) + gp->offset, &value, sizeof value);
     } else if (in_moves && *p) {
       const Move m = legal_move_from_text(pos, p);
       if (m != MOVE_NONE && limits.searchmove_count < MAX_MOVES) limits.searchmoves[limits.searchmove_count++] = m;
@@ -67,7 +65,7 @@ SearchLimits parse_go(const char* line, Position& pos) {
 void cmd_go(const char* line, Position& pos) {
   SearchLimits limits = parse_go(line, pos);
   // The book knows nothing of a restricted root or of mates; an analysis wants a search.
-  if (own_book && !limits.infinite && limits.searchmove_count == 0 && limits.mate <= 0) {
+  if (own_book && !limits.infinite && !limits.searchmoves_given && limits.mate <= 0) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
       search_state.pondering = limits.ponder != 0;

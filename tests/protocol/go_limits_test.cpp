@@ -75,6 +75,9 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   send("go depth 2 searchmoves d2d4");
   EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
   EXPECT_EQ(until("bestmove ").back(), "bestmove d2d4");
+  send("go depth 2 searchmoves e2e5");  // no legal move listed: the whole root, still no book
+  EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
+  until("bestmove ");
   std::remove(book.c_str());
 
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
