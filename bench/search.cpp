@@ -1,12 +1,17 @@
-// Search benchmark: the bench signature and speed at depth 10, and how far short clock
-// searches through the engine binary overrun their hard limit.
+// Search benchmark, through engine binaries.
 //
-//   bench_search [engine-binary] [searches]
+//   bench_search [engine] [--vs other] [--pairs N] [--depth D] [--searches N]
 //
-// The engine defaults to the quorvik binary beside this program.
+// With --vs it runs "bench D" of the two binaries alternately, N pairs (default 7, at
+// least 5), and prints the median of the per-pair speed ratios: on a shared machine the
+// load changes from second to second, and alternating puts both binaries under the same
+// load. Without --vs it prints the bench signature and speed of the one engine, and how
+// far short clock searches overrun their hard limit (--searches of them, default 300).
+// The engine defaults to the quorvik binary beside this program, the depth to 13.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +30,7 @@ struct Engine {
   std::string buffer;
 };
 
-bool start_engine(Engine& e, const std::string& path, const char* arg) {
+bool start_engine(Engine& e, const std::string& path, const char* arg1, const char* arg2) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return false;
   e.pid = fork();
@@ -37,7 +42,7 @@ bool start_engine(Engine& e, const std::string& path, const char* arg) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execl(path.c_str(), path.c_str(), arg, static_cast<char*>(nullptr));
+    execl(path.c_str(), path.c_str(), arg1, arg2, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -82,30 +87,83 @@ double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void bench_signature(const std::string& path) {
+struct BenchRun {
+  unsigned long long nodes;
+  unsigned long long nps;
+  long long ms;
+};
+
+// One "quorvik bench D" process, its summary lines parsed; nodes 0 when it failed.
+BenchRun run_bench(const std::string& path, int depth) {
+  BenchRun r = {0, 0, 0};
+  Engine e;
+  const std::string d = std::to_string(depth);
+  if (!start_engine(e, path, "bench", d.c_str())) return r;
+  close(e.to_engine);
+  std::string line;
+  while (read_line(e, line)) {
+    std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
+    std::sscanf(line.c_str(), "NPS     : %llu", &r.nps);
+    std::sscanf(line.c_str(), "Time    : %lld", &r.ms);
+  }
+  close(e.from_engine);
+  int status = 0;
+  waitpid(e.pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.nodes = 0;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each pair runs the two binaries back to back, the first of them taking turns, so
+// that neither always meets the machine in the state the other left it in.
+int compare(const std::string& engine, const std::string& other, int pairs, int depth) {
+  std::printf("bench %d, %d pairs run alternately: %s against %s\n", depth, pairs, engine.c_str(), other.c_str());
+  std::vector<double> ratios;
+  unsigned long long nodes[2] = {0, 0};
+  for (int i = 0; i < pairs; ++i) {
+    BenchRun r[2];
+    const int first = i % 2;
+    r[first] = run_bench(first == 0 ? engine : other, depth);
+    r[1 - first] = run_bench(first == 0 ? other : engine, depth);
+    if (!r[0].nodes || !r[1].nodes || !r[0].nps || !r[1].nps) {
+      std::printf("a bench run failed\n");
+      return 1;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (nodes[k] && nodes[k] != r[k].nodes)
+        std::printf("WARNING: node total of %s changed: %llu, then %llu\n", k == 0 ? "engine" : "other", nodes[k],
+                    r[k].nodes);
+      nodes[k] = r[k].nodes;
+    }
+    const double ratio = static_cast<double>(r[0].nps) / static_cast<double>(r[1].nps);
+    ratios.push_back(ratio);
+    std::printf("pair %d: engine %llu nps (%lld ms), other %llu nps (%lld ms), ratio %.3f\n", i + 1, r[0].nps,
+                r[0].ms, r[1].nps, r[1].ms, ratio);
+  }
+  std::printf("nodes: engine %llu, other %llu%s\n", nodes[0], nodes[1],
+              nodes[0] == nodes[1] ? " (same search)" : " (DIFFERENT SEARCHES)");
+  std::printf("median speed ratio engine / other: %.3f\n", median(ratios));
+  return 0;
+}
+
+void bench_signature(const std::string& path, int depth) {
   const int runs = 3;
   unsigned long long nodes = 0, best_nps = 0;
   long long best_ms = -1;
   for (int i = 0; i < runs; ++i) {
-    Engine e;
-    if (!start_engine(e, path, "bench")) return;
-    close(e.to_engine);
-    std::string line;
-    while (read_line(e, line)) {
-      unsigned long long v;
-      long long t;
-      if (std::sscanf(line.c_str(), "Nodes   : %llu", &v) == 1) {
-        if (nodes && v != nodes) std::printf("WARNING: node total changed between runs: %llu vs %llu\n", nodes, v);
-        nodes = v;
-      }
-      if (std::sscanf(line.c_str(), "Time    : %lld", &t) == 1 && (best_ms < 0 || t < best_ms)) best_ms = t;
-      if (std::sscanf(line.c_str(), "NPS     : %llu", &v) == 1 && v > best_nps) best_nps = v;
-    }
-    close(e.from_engine);
-    waitpid(e.pid, nullptr, 0);
+    BenchRun r = run_bench(path, depth);
+    if (nodes && r.nodes != nodes) std::printf("WARNING: node total changed between runs: %llu vs %llu\n", nodes, r.nodes);
+    nodes = r.nodes;
+    if (best_ms < 0 || r.ms < best_ms) best_ms = r.ms;
+    best_nps = std::max(best_nps, r.nps);
   }
-  std::printf("bench depth 10: nodes %llu, best of %d runs %lld ms, %llu nodes per second\n", nodes, runs, best_ms,
-              best_nps);
+  std::printf("bench depth %d: nodes %llu, best of %d runs %lld ms, %llu nodes per second\n", depth, nodes, runs,
+              best_ms, best_nps);
 }
 
 // Self-play with a 1-second clock on both sides, so every search gets the shortest
@@ -117,7 +175,7 @@ void clock_overrun(const std::string& path, int searches) {
   allocate_time(budget, limits, 0);
 
   Engine e;
-  if (!start_engine(e, path, nullptr)) return;
+  if (!start_engine(e, path, nullptr, nullptr)) return;
   send(e, "uci");
   send(e, "isready");
   std::string line;
@@ -160,16 +218,32 @@ void clock_overrun(const std::string& path, int searches) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string engine;
-  if (argc > 1) {
-    engine = argv[1];
-  } else {
+  std::string engine, other;
+  int pairs = 7, depth = 13, searches = 300;
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--vs") && has_value) {
+      other = argv[++i];
+    } else if (!std::strcmp(argv[i], "--pairs") && has_value) {
+      pairs = std::max(5, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--depth") && has_value) {
+      depth = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--searches") && has_value) {
+      searches = std::max(1, std::atoi(argv[++i]));
+    } else if (argv[i][0] != '-' && engine.empty()) {
+      engine = argv[i];
+    } else {
+      std::fprintf(stderr, "usage: %s [engine] [--vs other] [--pairs N] [--depth D] [--searches N]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (engine.empty()) {
     std::string self = argv[0];
     size_t slash = self.rfind('/');
     engine = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quorvik";
   }
-  const int searches = argc > 2 ? std::atoi(argv[2]) : 300;
-  bench_signature(engine);
-  clock_overrun(engine, searches > 0 ? searches : 300);
+  if (!other.empty()) return compare(engine, other, pairs, depth);
+  bench_signature(engine, depth);
+  clock_overrun(engine, searches);
   return 0;
 }

@@ -161,6 +161,16 @@ int krpkr_draw(const Position& pos, int color) {
 }
 
 int scale_factor(const Position& pos, int v) {
+  // Every rule below needs a side with at most two men, a side without pawns, or a board
+  // without knights, rooks and queens; most positions of a game are none of these.
+  const Bitboard* p = pos.pieces;
+  const Bitboard knights_rooks_queens = p[make_piece(WHITE, KNIGHT)] | p[make_piece(WHITE, ROOK)] |
+                                        p[make_piece(WHITE, QUEEN)] | p[make_piece(BLACK, KNIGHT)] |
+                                        p[make_piece(BLACK, ROOK)] | p[make_piece(BLACK, QUEEN)];
+  if (p[make_piece(WHITE, PAWN)] && p[make_piece(BLACK, PAWN)] && knights_rooks_queens &&
+      popcount(pos.by_color[WHITE]) > 2 && popcount(pos.by_color[BLACK]) > 2)
+    return SCALE_NORMAL;
+
   Material m[2] = {material_of(pos, WHITE), material_of(pos, BLACK)};
 
   // lone_king holds only for a side that has its king, so a position set up without a king

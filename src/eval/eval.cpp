@@ -17,9 +17,8 @@ int eval_passed_extras(const Position& pos, int color) {
   bool lone_king = enemy[KING] && pos.by_color[them] == enemy[KING];
   int sign = color == WHITE ? 1 : -1;
   int eg = 0;
-  for (Bitboard b = own[PAWN]; b;) {
+  for (Bitboard b = passed_pawns(own[PAWN], enemy[PAWN], color); b;) {
     int sq = pop_lsb(b);
-    if (!is_passed(sq, color, enemy[PAWN])) continue;
     int rr = relative_rank(sq, color);
     if (kings) {
       int d_own = square_distance(own_king, sq);
@@ -78,15 +77,16 @@ int evaluate(const Position& pos) {
 
   // Summed as unsigned so that a set-up no game reaches (thirty queens) wraps instead of
   // overflowing; both halves of any real position stay far inside 16 bits.
+  const AttackTerms at = eval_attack_terms(pos);
   uint32_t s = static_cast<uint32_t>(pos.pst_total);
   s += static_cast<uint32_t>(eval_pawns(pos));
-  s += static_cast<uint32_t>(eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK));
-  s += static_cast<uint32_t>(eval_outposts(pos, WHITE) - eval_outposts(pos, BLACK));
+  s += static_cast<uint32_t>(at.mobility[WHITE]) - static_cast<uint32_t>(at.mobility[BLACK]);
+  s += static_cast<uint32_t>(eval_outposts(pos, WHITE)) - static_cast<uint32_t>(eval_outposts(pos, BLACK));
   s += static_cast<uint32_t>(eval_bishop_pair(pos));
-  s += static_cast<uint32_t>(eval_rooks(pos, WHITE) - eval_rooks(pos, BLACK));
-  s += static_cast<uint32_t>(eval_threats(pos, WHITE) - eval_threats(pos, BLACK));
+  s += static_cast<uint32_t>(eval_rooks(pos, WHITE)) - static_cast<uint32_t>(eval_rooks(pos, BLACK));
+  s += static_cast<uint32_t>(at.threats[WHITE]) - static_cast<uint32_t>(at.threats[BLACK]);
   // A plain integer lands on the middle-game half only: king safety matters while pieces remain.
-  s += static_cast<uint32_t>(king_danger(pos, BLACK) - king_danger(pos, WHITE));
+  s += static_cast<uint32_t>(at.king_danger[BLACK] - at.king_danger[WHITE]);
   s += static_cast<uint32_t>(make_score(0, eval_passed_extras(pos, WHITE) + eval_passed_extras(pos, BLACK)));
   Score total = static_cast<Score>(s);
 

@@ -117,6 +117,24 @@ constexpr KingDangerTable build_king_danger_table() {
 
 inline constexpr KingDangerTable king_danger_table = build_king_danger_table();
 
+// Mobility, threats and king danger all read the attack sets of the knights, bishops, rooks
+// and queens, so each piece's set is computed once per evaluation and serves all three.
+struct AttackTerms {
+  Score mobility[2];
+  Score threats[2];
+  int king_danger[2];  // centipawns against each colour's king, never negative
+};
+
+// The squares that the enemy pieces of one colour's king are scored against.
+struct KingTarget {
+  Bitboard zone;  // the king's neighbours; empty for a side without a king
+  // Squares not covered by the king side's pawns nor held by the enemy, from which a
+  // piece of that kind would give check.
+  Bitboard knight_checks;
+  Bitboard bishop_checks;
+  Bitboard rook_checks;
+};
+
 // ---- Functions -------------------------------------------------------------
 
 // Centipawns from the side to move; the only side effect is on the pawn cache.
@@ -124,12 +142,14 @@ int evaluate(const Position& pos);
 
 // Each term from the named colour's side unless it says White minus Black.
 Score eval_pawns(const Position& pos);  // White minus Black, through pawn_hash
-Score eval_mobility(const Position& pos, int color);
+AttackTerms eval_attack_terms(const Position& pos);
 Score eval_outposts(const Position& pos, int color);
-Score eval_threats(const Position& pos, int color);
 Score eval_rooks(const Position& pos, int color);
 Score eval_bishop_pair(const Position& pos);  // White minus Black
-int king_danger(const Position& pos, int color);  // centipawns, never negative
+// pawn_attacks is the set that the colour's own pawns attack.
+KingTarget king_target(const Position& pos, int color, Bitboard pawn_attacks);
+// The colour's king danger from the units its attackers scored and its pawn shelter.
+int king_danger(const Position& pos, int color, int attack_units);
 // End-game extras of the colour's passed pawns, signed from White's side.
 int eval_passed_extras(const Position& pos, int color);
 // Pawnless, rookless, queenless material that cannot mate.

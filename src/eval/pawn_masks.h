@@ -86,6 +86,10 @@ inline int square_distance(int a, int b) {
   return df > dr ? df : dr;
 }
 
-inline bool is_passed(int sq, int color, Bitboard enemy_pawns) {
-  return (PAWN_MASKS.passed_span[color][sq] & enemy_pawns) == 0;
+// The pawns of `own` that no enemy pawn ahead on their own or an adjacent file can stop:
+// each enemy pawn, widened to its neighbouring files, shadows every square behind it.
+inline Bitboard passed_pawns(Bitboard own, Bitboard enemy, int color) {
+  const Bitboard wide = enemy | ((enemy & ~FILE_A_BB) >> 1) | ((enemy & ~FILE_H_BB) << 1);
+  const Bitboard shadow = fill_toward_home(color == WHITE ? wide >> 8 : wide << 8, color);
+  return own & ~shadow;
 }

@@ -17,13 +17,14 @@ void eval_trace(const Position& pos) {
 
   Score material = pos.pst_total;
   Score pawns = eval_pawns(pos);
-  Score mobility = eval_mobility(pos, WHITE) - eval_mobility(pos, BLACK);
+  AttackTerms at = eval_attack_terms(pos);
+  Score mobility = at.mobility[WHITE] - at.mobility[BLACK];
   Score rooks_white = eval_rooks(pos, WHITE);
   Score rooks_black = -eval_rooks(pos, BLACK);
-  Score threats = eval_threats(pos, WHITE) - eval_threats(pos, BLACK);
+  Score threats = at.threats[WHITE] - at.threats[BLACK];
   int bishop_pair = mg_value(eval_bishop_pair(pos));
-  int danger_white = king_danger(pos, WHITE);
-  int danger_black = king_danger(pos, BLACK);
+  int danger_white = at.king_danger[WHITE];
+  int danger_black = at.king_danger[BLACK];
 
   print_score("Material+PST", material);
   print_score("Pawns", pawns);

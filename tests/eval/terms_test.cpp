@@ -61,7 +61,7 @@ TEST(EvalMobility, CountsOwnPiecesButNotOwnKingOrPawnAttackedSquares) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_mobility(pos, WHITE), c);
+    expect_score(eval_attack_terms(pos).mobility[WHITE], c);
   }
 }
 
@@ -111,7 +111,7 @@ TEST(EvalThreats, MinorAndPawnAttacks) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_threats(pos, WHITE), c);
+    expect_score(eval_attack_terms(pos).threats[WHITE], c);
   }
 }
 
@@ -119,12 +119,12 @@ TEST(EvalKingDanger, AttackersChecksAndShelter) {
   // Qh4 reaches the zone (5 units) and has a safe check on h2 (6): table[11] = 24.
   // Black's king has no pawns on f, g, h while White has: 3 x 10.
   Position pos = eval_position("6k1/8/8/8/7q/8/5PPP/6K1 w - - 0 1");
-  EXPECT_EQ(king_danger(pos, WHITE), 24);
-  EXPECT_EQ(king_danger(pos, BLACK), 30);
+  EXPECT_EQ(eval_attack_terms(pos).king_danger[WHITE], 24);
+  EXPECT_EQ(eval_attack_terms(pos).king_danger[BLACK], 30);
   // Bare kings on open files: 2 or 3 files with no pawn at all.
   Position bare = eval_position("k7/8/8/8/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(king_danger(bare, WHITE), 60);
-  EXPECT_EQ(king_danger(bare, BLACK), 40);
+  EXPECT_EQ(eval_attack_terms(bare).king_danger[WHITE], 60);
+  EXPECT_EQ(eval_attack_terms(bare).king_danger[BLACK], 40);
 }
 
 TEST(EvalKingDanger, TableShape) {

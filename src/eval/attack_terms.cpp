@@ -1,0 +1,86 @@
+// The terms that read the pieces' attack sets: mobility, threats and king danger. One walk
+// over each colour's pieces serves all three, so every slider lookup is made once.
+#include "eval/eval.h"
+#include "eval/pawn_masks.h"
+#include "movegen/attacks.h"
+
+namespace {
+
+struct Activity {
+  Score mobility;
+  Score threats;
+  int king_units;  // against the enemy king, uncapped
+};
+
+// Adding the units uncapped and capping once at the end gives the same value as capping
+// after every attacker, since every step adds a non-negative amount.
+Activity activity(const Position& pos, int color, const Bitboard* pawn_attacks, const KingTarget& target) {
+  const int them = color ^ 1;
+  const Bitboard* own = pos.pieces + color * 6;
+  const Bitboard* enemy = pos.pieces + them * 6;
+  const Bitboard area = ~(own[PAWN] | own[KING] | pawn_attacks[them]);
+  const Bitboard occ = pos.occupied;
+  Score mobility = 0;
+  Score threats = 0;
+  int units = 0;
+
+  Bitboard knight_reach = 0;
+  for (Bitboard b = own[KNIGHT]; b;) {
+    const Bitboard a = knight_attacks[pop_lsb(b)];
+    mobility += knight_mobility[popcount(a & area)];
+    if (a & enemy[ROOK]) threats += MINOR_ATTACKS_ROOK;
+    if (a & enemy[QUEEN]) threats += MINOR_ATTACKS_QUEEN;
+    if (a & target.zone) units += KNIGHT_ATTACK_UNITS;
+    knight_reach |= a;
+  }
+  Bitboard bishop_reach = 0;
+  for (Bitboard b = own[BISHOP]; b;) {
+    const Bitboard a = bishop_attacks(pop_lsb(b), occ);
+    mobility += bishop_mobility[popcount(a & area)];
+    if (a & enemy[ROOK]) threats += MINOR_ATTACKS_ROOK;
+    if (a & enemy[QUEEN]) threats += MINOR_ATTACKS_QUEEN;
+    if (a & target.zone) units += BISHOP_ATTACK_UNITS;
+    bishop_reach |= a;
+  }
+  Bitboard rook_reach = 0;
+  for (Bitboard b = own[ROOK]; b;) {
+    const Bitboard a = rook_attacks(pop_lsb(b), occ);
+    mobility += rook_mobility[popcount(a & area)];
+    if (a & target.zone) units += ROOK_ATTACK_UNITS;
+    rook_reach |= a;
+  }
+  // Only the first queen, the one on the lowest square, is asked for a check.
+  bool queen_check = false;
+  for (Bitboard b = own[QUEEN]; b;) {
+    const bool first = b == own[QUEEN];
+    const Bitboard a = queen_attacks(pop_lsb(b), occ);
+    mobility += queen_mobility[popcount(a & area)];
+    if (a & target.zone) units += QUEEN_ATTACK_UNITS;
+    if (first) queen_check = (a & (target.bishop_checks | target.rook_checks)) != 0;
+  }
+
+  if (queen_check) units += QUEEN_CHECK_UNITS;
+  if (rook_reach & target.rook_checks) units += ROOK_CHECK_UNITS;
+  if (bishop_reach & target.bishop_checks) units += BISHOP_CHECK_UNITS;
+  if (knight_reach & target.knight_checks) units += KNIGHT_CHECK_UNITS;
+
+  if (pawn_attacks[color] & (enemy[KNIGHT] | enemy[BISHOP])) threats += PAWN_ATTACKS_MINOR;
+  if (pawn_attacks[color] & enemy[ROOK]) threats += PAWN_ATTACKS_ROOK;
+  return Activity{mobility, threats, units};
+}
+
+}  // namespace
+
+AttackTerms eval_attack_terms(const Position& pos) {
+  const Bitboard pawn_attacks[2] = {pawn_attack_set(pos.pieces[make_piece(WHITE, PAWN)], WHITE),
+                                    pawn_attack_set(pos.pieces[make_piece(BLACK, PAWN)], BLACK)};
+  AttackTerms t;
+  for (int c = WHITE; c <= BLACK; ++c) {
+    const int them = c ^ 1;
+    const Activity a = activity(pos, c, pawn_attacks, king_target(pos, them, pawn_attacks[them]));
+    t.mobility[c] = a.mobility;
+    t.threats[c] = a.threats;
+    t.king_danger[them] = king_danger(pos, them, a.king_units);
+  }
+  return t;
+}
