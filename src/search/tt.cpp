@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-TranspositionTable tt = {nullptr, 0, 0, 0};
+TranspositionTable tt = {nullptr, 0, 0, 0, false};
 
 // Probes land anywhere in the table; with 2 MiB pages a 64 MiB table needs 32 TLB entries
 // instead of 16384, which saves a page walk on most probes.
@@ -63,6 +63,7 @@ void tt_release() {
   tt.entries = nullptr;
   tt.count = 0;
   tt.epoch = 0;
+  tt.fresh = false;
 }
 
 void tt_resize(int mib) {
@@ -74,6 +75,18 @@ void tt_resize(int mib) {
   if (!entries) return;
   tt.entries = entries;
   tt.count = count;
+  tt.fresh = true;
+}
+
+void tt_prefault() {
+  if (!tt.fresh) return;
+  tt.fresh = false;
+  // Writing back the byte just read changes nothing, also when a search has already
+  // stored results, but makes each page the table's own.
+  constexpr size_t PAGE_BYTES = 4096;
+  volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(tt.entries);
+  const size_t size = tt.count * sizeof(TTEntry);
+  for (size_t i = 0; i < size; i += PAGE_BYTES) bytes[i] = bytes[i];
 }
 
 void tt_clear() {

@@ -30,6 +30,7 @@ struct TranspositionTable {
   uint64_t count;  // a power of two
   uint8_t generation;  // wraps from 255 to 0
   uint8_t epoch;  // tt_clear count; slots of other epochs are empty
+  bool fresh;  // no page written since the allocation (see tt_prefault)
 };
 
 extern TranspositionTable tt;
@@ -40,6 +41,10 @@ extern TranspositionTable tt;
 void tt_resize(int mib);
 void tt_clear();
 void tt_release();
+// A freshly mapped table gets its memory from the kernel page by page, each zero-filled
+// at its first write; this writes every page once so that the cost is paid here (at
+// isready, before a benchmark's clock starts) and not inside the first search.
+void tt_prefault();
 
 // Entry count that tt_resize gives for a size in MiB.
 uint64_t tt_entry_count(int mib);

@@ -37,7 +37,9 @@ static int depth_argument(const char* line, int fallback) {
 }
 
 static void run_uci(const char*, Position&) { print_uci_block(); }
+// isready is the GUI's wait for one-time work, such as the first use of a new table.
 static void run_isready(const char*, Position&) {
+  tt_prefault();
   std::printf("readyok\n");
   std::fflush(stdout);
 }

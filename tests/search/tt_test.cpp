@@ -43,6 +43,20 @@ TEST_F(TT, ResizeAndClearEmptyTheTable) {
   EXPECT_FALSE(tt_probe(KEY_A, 0, e));
 }
 
+// The isready pre-fault may meet a table that a search has already written (a go without
+// isready after a resize): what is stored must survive it.
+TEST_F(TT, PrefaultKeepsStoredResults) {
+  tt_store(KEY_A, 10, BOUND_LOWER, 4, 77, 0);
+  tt_prefault();
+  tt_prefault();
+  TTEntry e;
+  ASSERT_TRUE(tt_probe(KEY_A, 0, e));
+  EXPECT_EQ(e.score, 10);
+  EXPECT_EQ(e.move, 77);
+  EXPECT_EQ(e.bound, BOUND_LOWER);
+  EXPECT_FALSE(tt_probe(KEY_B, 0, e));
+}
+
 // Clearing must empty every slot for probes and for the replacement test alike, also
 // across the wrap of the clear counter.
 TEST_F(TT, ClearedSlotsStayEmptyAcrossManyClears) {
