@@ -1,5 +1,6 @@
-// Evaluation speed: evaluations per second over a fixed position set with the pawn cache
-// warm and cold, and the time the KPK bitbase takes to build.
+// Evaluation speed: evaluations per second over a fixed position set, computed from the
+// terms with the pawn cache warm and cold, and served by the evaluation cache; and the
+// time the KPK bitbase takes to build.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ int main() {
 
   start = std::chrono::steady_clock::now();
   for (int r = 0; r < ROUNDS; ++r) {
-    for (const Position& pos : positions) checksum += evaluate(pos);
+    for (const Position& pos : positions) checksum += compute_evaluation(pos);
   }
   double warm = seconds_since(start);
   std::printf("evaluate, pawn cache warm: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / warm, ROUNDS * SET_SIZE);
@@ -78,11 +79,20 @@ int main() {
     for (const Position& pos : positions) {
       // Spoil the one slot this position reads so that every call recomputes its pawns.
       pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)].key = ~pos.pawn_key;
-      checksum += evaluate(pos);
+      checksum += compute_evaluation(pos);
     }
   }
   double cold = seconds_since(start);
   std::printf("evaluate, pawn cache cold: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / cold, ROUNDS * SET_SIZE);
+
+  // The set is smaller than the cache, so after the first round nearly every call is a hit.
+  start = std::chrono::steady_clock::now();
+  for (int r = 0; r < ROUNDS; ++r) {
+    for (const Position& pos : positions) checksum += evaluate(pos);
+  }
+  double cached = seconds_since(start);
+  std::printf("evaluate, served by the evaluation cache: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / cached,
+              ROUNDS * SET_SIZE);
 
   std::printf("checksum: %lld\n", checksum);
   return 0;

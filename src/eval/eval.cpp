@@ -71,7 +71,9 @@ int game_phase(const Position& pos) {
   return phase < PHASE_MAX ? phase : PHASE_MAX;
 }
 
-int evaluate(const Position& pos) {
+EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+
+int compute_evaluation(const Position& pos) {
   // Checked first because no term can change the verdict.
   if (insufficient_material(pos)) return 0;
 
@@ -97,4 +99,12 @@ int evaluate(const Position& pos) {
   int f = scale_factor(pos, v);
   if (f != SCALE_NORMAL) v = v * f / SCALE_NORMAL;
   return pos.side == WHITE ? v : -v;
+}
+
+int evaluate(const Position& pos) {
+  EvalCacheEntry& slot = eval_cache[pos.key & (EVAL_CACHE_SIZE - 1)];
+  if (slot.key == pos.key && slot.pst_total == pos.pst_total) return slot.value;
+  const int v = compute_evaluation(pos);
+  slot = EvalCacheEntry{pos.key, pos.pst_total, v};
+  return v;
 }

@@ -20,6 +20,24 @@ constexpr int PAWN_HASH_SIZE = 8192;
 // empty slots are already correct entries.
 extern PawnHashEntry pawn_hash[PAWN_HASH_SIZE];
 
+// Recent evaluations by position key. The search evaluates many positions more than once
+// (razoring hands its node on to the quiescence search, transpositions meet again), and a
+// read here costs far less than the terms. The running material score is part of the
+// check, since positions set up under another Style carry other totals under the same key.
+struct EvalCacheEntry {
+  uint64_t key;
+  Score pst_total;
+  int32_t value;
+};
+
+// A power of two so the slot is the key's low bits; 256 KiB, which stays in the
+// second-level cache beside the search's other tables (larger sizes hit more often but
+// measured no faster).
+constexpr int EVAL_CACHE_SIZE = 16384;
+
+// Zero at start-up: the empty slot matches only the empty board, whose value is 0.
+extern EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+
 constexpr int PHASE_MAX = 24;
 constexpr int TEMPO_BONUS = 20;
 
@@ -137,8 +155,11 @@ struct KingTarget {
 
 // ---- Functions -------------------------------------------------------------
 
-// Centipawns from the side to move; the only side effect is on the pawn cache.
+// Centipawns from the side to move, through eval_cache; the only side effects are on the
+// two caches.
 int evaluate(const Position& pos);
+// The same value, always computed from the terms.
+int compute_evaluation(const Position& pos);
 
 // Each term from the named colour's side unless it says White minus Black.
 Score eval_pawns(const Position& pos);  // White minus Black, through pawn_hash

@@ -3,6 +3,14 @@
 
 #include "movegen/attacks.h"
 
+namespace {
+
+// By the type of the piece that just left the square's neighbourhood.
+constexpr bool UNCOVERS_DIAGONAL[6] = {true, false, true, false, true, true};
+constexpr bool UNCOVERS_STRAIGHT[6] = {false, false, false, true, true, true};
+
+}  // namespace
+
 int32_t see(const Position& pos, Move m) {
   const int from = move_from(m);
   const int to = move_to(m);
@@ -44,7 +52,11 @@ int32_t see(const Position& pos, Move m) {
     Bitboard used = candidates & (0 - candidates);
     attackers ^= used;
     occ ^= used;
-    attackers = (attackers | (bishop_attacks(to, occ) & diag) | (rook_attacks(to, occ) & straight)) & occ;
+    // Only a line through the square can open: a pawn or bishop stood on a diagonal, a rook
+    // on a rank or file, a queen or king on either, and a knight on neither.
+    if (UNCOVERS_DIAGONAL[type]) attackers |= bishop_attacks(to, occ) & diag;
+    if (UNCOVERS_STRAIGHT[type]) attackers |= rook_attacks(to, occ) & straight;
+    attackers &= occ;
     side ^= 1;
     on_square = type;
   }

@@ -55,6 +55,26 @@ TEST_F(Evaluate, MaterialThatCannotMate) {
   for (const char* fen : not_draws) EXPECT_FALSE(insufficient_material(eval_position(fen))) << fen;
 }
 
+// A cached value is served only for the same key and the same running score: the same
+// board set up under the other Style must not get the first Style's value.
+TEST_F(Evaluate, CacheServesOnlyTheSameKeyAndTotal) {
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  Position pesto = eval_position(fen);
+  const int pesto_value = evaluate(pesto);
+  EvalCacheEntry& slot = eval_cache[pesto.key & (EVAL_CACHE_SIZE - 1)];
+  ASSERT_EQ(slot.key, pesto.key);
+  slot.value = pesto_value + 1234;  // a hit is served from the slot
+  EXPECT_EQ(evaluate(pesto), pesto_value + 1234);
+  slot.value = pesto_value;
+
+  select_style(STYLE_LINEAR);
+  Position linear = eval_position(fen);
+  ASSERT_EQ(linear.key, pesto.key);
+  ASSERT_NE(linear.pst_total, pesto.pst_total);
+  EXPECT_EQ(evaluate(linear), compute_evaluation(linear));
+  EXPECT_EQ(evaluate(pesto), pesto_value);
+}
+
 TEST_F(Evaluate, UnstoppablePawnDecidesTheEnding) {
   Position pos = eval_position("7k/P7/8/8/8/8/8/7K w - - 0 1");
   EXPECT_GT(evaluate(pos), 600);
