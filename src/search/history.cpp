@@ -17,10 +17,11 @@ void history_clear() {
 
 void history_age() {
   std::memset(killer_table, 0, sizeof(killer_table));
-  int32_t* h = &history_table[0][0][0];
-  for (size_t i = 0; i < sizeof(history_table) / sizeof(int32_t); ++i) h[i] /= 2;
-  int32_t* c = &continuation_history[0][0][0][0];
-  for (size_t i = 0; i < sizeof(continuation_history) / sizeof(int32_t); ++i) c[i] /= 2;
+  HistoryValue* h = &history_table[0][0][0];
+  for (size_t i = 0; i < sizeof(history_table) / sizeof(HistoryValue); ++i) h[i] = static_cast<HistoryValue>(h[i] / 2);
+  HistoryValue* c = &continuation_history[0][0][0][0];
+  for (size_t i = 0; i < sizeof(continuation_history) / sizeof(HistoryValue); ++i)
+    c[i] = static_cast<HistoryValue>(c[i] / 2);
 }
 
 void history_update(const Position& pos, Move m, const Move* quiets, int count, int depth, int pp, int ps) {
@@ -33,7 +34,7 @@ void history_update(const Position& pos, Move m, const Move* quiets, int count, 
   }
   if (pp == NO_PIECE) return;
 
-  int32_t(*cont)[64] = continuation_history[pp][ps];
+  HistoryValue(*cont)[64] = continuation_history[pp][ps];
   int pc = pos.board[move_from(m)];
   if (pc != NO_PIECE) history_gravity(cont[pc][move_to(m)], bonus);
   for (int i = 0; i < count; ++i) {

@@ -8,10 +8,14 @@
 
 // ---- Data ------------------------------------------------------------------
 
+// The gravity rule below keeps every element within +-HISTORY_MAX, so 16 bits hold them:
+// half the bytes keep the 1.1 MiB continuation table in the second-level cache, where the
+// move picker reads it for every quiet move.
+using HistoryValue = int16_t;
 // [side to move][from][to]
-using HistoryTable = int32_t[2][64][64];
+using HistoryTable = HistoryValue[2][64][64];
 // [previous piece][previous to-square][moving piece][to]
-using ContinuationHistory = int32_t[12][64][12][64];
+using ContinuationHistory = HistoryValue[12][64][12][64];
 // [ply][slot]; slot 0 is the newest killer
 using KillerTable = Move[MAX_PLY][2];
 // [previous piece][previous to-square]
@@ -34,9 +38,10 @@ void history_clear();
 // that recent results outweigh old ones.
 void history_age();
 
-inline void history_gravity(int32_t& h, int32_t amount) {
-  int32_t magnitude = amount < 0 ? -amount : amount;
-  h = h - (h * magnitude) / HISTORY_MAX + amount;
+inline void history_gravity(HistoryValue& h, int32_t amount) {
+  const int32_t magnitude = amount < 0 ? -amount : amount;
+  const int32_t v = h;
+  h = static_cast<HistoryValue>(v - (v * magnitude) / HISTORY_MAX + amount);
 }
 
 // Rewards the cut-off move m and penalises the quiet moves tried before it (quiets holds

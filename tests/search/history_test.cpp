@@ -10,7 +10,7 @@ namespace {
 
 class HistoryTables : public SearchTest {
  protected:
-  int32_t& hist(Move m) { return history_table[WHITE][move_from(m)][move_to(m)]; }
+  HistoryValue& hist(Move m) { return history_table[WHITE][move_from(m)][move_to(m)]; }
 };
 
 TEST_F(HistoryTables, DepthOneCutoffRewardsTheMoveAndPunishesEarlierQuiets) {
@@ -27,7 +27,7 @@ TEST_F(HistoryTables, GravityAtDepthTen) {
   Position pos = position_from(START_FEN);
   const Move m = find_move(pos, "g1f3");
   const int pp = make_piece(BLACK, PAWN), ps = make_square(4, 4);
-  int32_t& cont = continuation_history[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
+  HistoryValue& cont = continuation_history[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
   history_update(pos, m, &m, 1, 10, pp, ps);
   EXPECT_EQ(hist(m), 100);
   EXPECT_EQ(cont, 100);
@@ -37,7 +37,7 @@ TEST_F(HistoryTables, GravityAtDepthTen) {
 }
 
 TEST_F(HistoryTables, GravityKeepsElementsBounded) {
-  int32_t h = 0;
+  HistoryValue h = 0;
   for (int i = 0; i < 10000; ++i) history_gravity(h, 127 * 127);
   EXPECT_LE(h, HISTORY_MAX);
   for (int i = 0; i < 10000; ++i) history_gravity(h, -127 * 127);
