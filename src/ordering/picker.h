@@ -71,9 +71,12 @@ inline bool last_move_non_losing(const MovePicker& mp) {
 }
 
 // First index of the highest score in [start, end); start when the range has one entry.
+// The highest value is found first, by a loop without a carried index that the compiler
+// turns into vector code; then a short scan finds its first place.
 inline int pick_best(const int32_t* scores, int start, int end) {
-  int best = start;
-  for (int i = start + 1; i < end; ++i)
-    if (scores[i] > scores[best]) best = i;
-  return best;
+  int32_t best = scores[start];
+  for (int i = start + 1; i < end; ++i) best = scores[i] > best ? scores[i] : best;
+  int i = start;
+  while (scores[i] != best) ++i;
+  return i;
 }
