@@ -40,7 +40,6 @@ inline int kpk_index(int sk, int wk, int p, int m) {
   return ((rank_of(p) - 1) * 4 + file_of(p)) * 8192 + m * 4096 + wk * 64 + sk;
 }
 
-int kpk_classify(int sk, int wk, int m, int p);
 void kpk_init();
 
 // Centipawns from White's side, 0 when no rule applies.
