@@ -71,18 +71,26 @@ Bitboard rook_mask(int sq) {
 // generator is a serial chain of shifts and XORs, which dominated start-up; since a step
 // is a linear map over GF(2), the stream is instead produced in blocks by STREAM_LANES
 // independent lanes, each started from the block's first state by a precomputed
-// jump-ahead matrix, and the lanes run side by side. The states come out exactly as the
-// serial generator would produce them.
+// jump-ahead matrix. The lanes run side by side as one vector, and so does the quick test
+// of the candidates; the states come out exactly as the serial generator would produce them.
 constexpr int STREAM_LANES = 8;
 constexpr int LANE_CANDIDATES = 128;
 constexpr int BLOCK_CANDIDATES = STREAM_LANES * LANE_CANDIDATES;
+constexpr int BLOCK_WORDS = BLOCK_CANDIDATES / 64;
+
+// One value per lane. The compiler maps it onto whatever vector registers the target has.
+typedef uint64_t LaneVector __attribute__((vector_size(8 * STREAM_LANES)));
 
 struct CandidateStream {
   uint64_t jump[STREAM_LANES][64];  // column i: where bit i goes after 3 * LANE_CANDIDATES * lane steps
-  uint64_t candidates[BLOCK_CANDIDATES];
-  uint64_t last_state[BLOCK_CANDIDATES];  // the state after each candidate's third advance
-  uint64_t start;                         // state the next block continues from
-  int next;                               // next unread candidate of the block
+  // Candidate c of the block (lane c / LANE_CANDIDATES, step c % LANE_CANDIDATES) sits in
+  // lane c / LANE_CANDIDATES of entry c % LANE_CANDIDATES.
+  LaneVector candidates[LANE_CANDIDATES];
+  LaneVector last_state[LANE_CANDIDATES];  // the state after each candidate's third advance
+  uint64_t passing[BLOCK_WORDS];           // bit c: candidate c passed the quick test for screened_mask
+  Bitboard screened_mask;                  // 0 until the block has been screened
+  uint64_t start;                          // state the next block continues from
+  int next;                                // next unread candidate of the block
 };
 
 CandidateStream stream;
@@ -92,6 +100,12 @@ inline uint64_t xorshift_step(uint64_t x) {
   x ^= x << 25;
   x ^= x >> 27;
   return x;
+}
+
+inline void xorshift_step(LaneVector& x) {
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
 }
 
 uint64_t gf2_apply(const uint64_t* cols, uint64_t x) {
@@ -114,21 +128,59 @@ void init_stream() {
   stream.next = BLOCK_CANDIDATES;
 }
 
-// Kept scalar: the lanes already run side by side, and vector code would have to emulate
-// the 64-bit multiplications.
-__attribute__((optimize("no-tree-vectorize"))) void refill_stream() {
+void refill_stream() {
   constexpr uint64_t MUL = 0x2545F4914F6CDD1DULL;
-  uint64_t x[STREAM_LANES];
+  LaneVector x;
   for (int lane = 0; lane < STREAM_LANES; ++lane) x[lane] = gf2_apply(stream.jump[lane], stream.start);
-  for (int k = 0; k < LANE_CANDIDATES; ++k)
-    for (int lane = 0; lane < STREAM_LANES; ++lane) {
-      uint64_t a = xorshift_step(x[lane]), b = xorshift_step(a), c = xorshift_step(b);
-      x[lane] = c;
-      stream.candidates[lane * LANE_CANDIDATES + k] = (a * MUL) & (b * MUL) & (c * MUL);
-      stream.last_state[lane * LANE_CANDIDATES + k] = c;
-    }
+  for (int k = 0; k < LANE_CANDIDATES; ++k) {
+    xorshift_step(x);
+    LaneVector product = x * MUL;
+    xorshift_step(x);
+    product &= x * MUL;
+    xorshift_step(x);
+    stream.candidates[k] = product & (x * MUL);
+    stream.last_state[k] = x;
+  }
   stream.start = x[STREAM_LANES - 1];
   stream.next = 0;
+  stream.screened_mask = 0;
+}
+
+// Products with too few high bits spread the subsets badly, and most candidates fail
+// that test: at least 6 of the top 8 bits of candidate * mask must be set.
+void screen_stream(Bitboard mask) {
+  LaneVector words[2] = {};
+  for (int k = 0; k < LANE_CANDIDATES; ++k) {
+    LaneVector t = (stream.candidates[k] * mask) >> 56;
+    t = t - ((t >> 1) & 0x55);
+    t = (t & 0x33) + ((t >> 2) & 0x33);
+    t = (t + (t >> 4)) & 0x0F;
+    // A count of 6, 7 or 8 reaches 8 with 2 added; arithmetic instead of a comparison,
+    // which not every vector unit can do on 64-bit lanes.
+    words[k >> 6] |= ((t + 2) >> 3) << (k & 63);
+  }
+  for (int lane = 0; lane < STREAM_LANES; ++lane) {
+    stream.passing[2 * lane] = words[0][lane];
+    stream.passing[2 * lane + 1] = words[1][lane];
+  }
+  stream.screened_mask = mask;
+}
+
+// The first candidate in [c, end) that passed the quick test, or end.
+inline int next_passing(int c, int end) {
+  while (c < end) {
+    const uint64_t w = stream.passing[c >> 6] & (~0ULL << (c & 63));
+    if (w) {
+      const int found = (c & ~63) + lsb(w);
+      return found < end ? found : end;
+    }
+    c = (c & ~63) + 64;
+  }
+  return end;
+}
+
+inline uint64_t stream_state_after(int c) {
+  return stream.last_state[c % LANE_CANDIDATES][c / LANE_CANDIDATES];
 }
 
 void init_slider(MagicEntry* entries, Bitboard* storage, Bitboard (*mask_of)(int),
@@ -195,19 +247,12 @@ uint64_t find_magic(int sq, Bitboard mask, int bits, Bitboard (*slow_attacks)(in
   uint64_t tries = 0;
   while (tries < MAX_MAGIC_TRIES) {
     if (stream.next == BLOCK_CANDIDATES) refill_stream();
+    if (stream.screened_mask != mask) screen_stream(mask);
     int end = BLOCK_CANDIDATES;
     if (static_cast<uint64_t>(end - stream.next) > MAX_MAGIC_TRIES - tries)
       end = stream.next + static_cast<int>(MAX_MAGIC_TRIES - tries);
-    // Products with too few high bits spread the subsets badly. Most candidates fail this
-    // quick test, so the block is screened without branches first.
-    int passing[BLOCK_CANDIDATES], count = 0;
-    for (int c = stream.next; c < end; ++c) {
-      passing[count] = c;
-      count += popcount((stream.candidates[c] * mask) >> 56) >= 6;
-    }
-    for (int j = 0; j < count; ++j) {
-      const int c = passing[j];
-      const uint64_t candidate = stream.candidates[c];
+    for (int c = next_passing(stream.next, end); c < end; c = next_passing(c + 1, end)) {
+      const uint64_t candidate = stream.candidates[c % LANE_CANDIDATES][c / LANE_CANDIDATES];
       if (++stamp > MAX_STAMP) {
         std::memset(slots, 0, sizeof slots);
         stamp = 1;
@@ -231,13 +276,13 @@ uint64_t find_magic(int sq, Bitboard mask, int bits, Bitboard (*slow_attacks)(in
       }
       if (ok) {
         stream.next = c + 1;
-        magic_rng_state = stream.last_state[c];
+        magic_rng_state = stream_state_after(c);
         return candidate;
       }
     }
     tries += static_cast<uint64_t>(end - stream.next);
     stream.next = end;
-    magic_rng_state = stream.last_state[end - 1];
+    magic_rng_state = stream_state_after(end - 1);
   }
   std::fprintf(stderr, "FATAL: failed to find magic for sq %d\n", sq);
   return 0;
