@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "search/limits.h"
@@ -17,11 +18,39 @@ static void ponderhit() {
   if (elapsed >= time_budget.hard_limit) search_state.stop = true;
 }
 
+// The complete lines waiting in the reader's buffer behind a full queue are left there, so
+// that the command loop still meets them in order; but a stop, quit or ponderhit among
+// them acts now, since the search cannot wait for the queue to drain. Their later replay
+// changes nothing: stop between searches and ponderhit outside a ponder are no-ops, and
+// quit then ends the program in its place.
+static void act_on_buffered_controls() {
+  const InputBuffer& in = input_buffer;
+  const char* p = in.bytes + in.begin;
+  const char* end = in.bytes + in.end;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!nl) return;
+    size_t n = static_cast<size_t>(nl - p);
+    while (n > 0 && p[n - 1] == '\r') n--;
+    const std::string_view word(p, n);
+    if (word == "stop" || word == "quit") {
+      search_state.stop = true;
+      search_state.pondering = false;
+    } else if (word == "ponderhit") {
+      ponderhit();
+    }
+    p = nl + 1;
+  }
+}
+
 void poll_input() {
   static char line[LONG_LINE_SIZE];
   for (;;) {
-    // A full queue leaves further lines in the reader, where the loop finds them in order.
-    if (pending_lines.count >= PENDING_CAPACITY) return;
+    if (pending_lines.count >= PENDING_CAPACITY) {
+      input_fill(false);
+      act_on_buffered_controls();
+      return;
+    }
     int len = take_line(line, POLL_LINE_SIZE);
     if (len < 0) {
       if (input_fill(false)) continue;
@@ -51,25 +80,6 @@ void poll_input() {
   }
 }
 
-// Whether a complete line that ends a ponder waits in the reader's buffer behind a full
-// queue. The line stays where it is, so the command loop still meets it in order.
-static bool ponder_end_buffered() {
-  const InputBuffer& in = input_buffer;
-  static const char* const WORDS[] = {"stop", "ponderhit", "quit"};
-  const char* p = in.bytes + in.begin;
-  const char* end = in.bytes + in.end;
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!nl) return false;
-    size_t n = static_cast<size_t>(nl - p);
-    while (n > 0 && p[n - 1] == '\r') n--;
-    for (const char* w : WORDS)
-      if (n == std::strlen(w) && std::memcmp(p, w, n) == 0) return true;
-    p = nl + 1;
-  }
-  return false;
-}
-
 void wait_for_ponder_end() {
   for (;;) {
     poll_input();
@@ -77,7 +87,6 @@ void wait_for_ponder_end() {
     const InputBuffer& in = input_buffer;
     // At the end of input nobody is left to send ponderhit or stop.
     if (in.at_end && in.begin == in.end) return;
-    if (pending_lines.count >= PENDING_CAPACITY && ponder_end_buffered()) return;
     // Blocks until more input arrives; false only when there is no room left to read
     // into, and then waiting could never end.
     if (!input_fill(true)) return;

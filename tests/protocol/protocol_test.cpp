@@ -227,6 +227,23 @@ TEST_F(Protocol, SeventeenLinesDuringASearchAreAllExecutedInOrder) {
   expect_clean_exit();
 }
 
+// Nothing else ends an infinite search, so its stop must not wait behind a full queue; the
+// queued lines still run after the bestmove, in order.
+TEST_F(Protocol, StopBehindAFullQueueStillEndsAnInfiniteSearch) {
+  start();
+  engine_send(engine_, "go infinite");
+  until("info ");
+  std::string burst;
+  for (int n = 1; n <= 8; n++) burst += "position fen " + pawns_fen(n) + "\nperft 1\n";
+  engine_write(engine_, burst + "stop\n");
+  until("bestmove ");
+  std::vector<std::string> totals;
+  for (int n = 1; n <= 8; n++) totals.push_back(until("Total:").back());
+  for (int n = 1; n <= 8; n++) EXPECT_EQ(totals[n - 1], "Total: " + std::to_string(5 + n));
+  engine_send(engine_, "quit");
+  expect_clean_exit();
+}
+
 TEST_F(Protocol, EndOfInputDuringASearchFinishesTheSearchAndExits) {
   start();
   engine_send(engine_, "go movetime 300");

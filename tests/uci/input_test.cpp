@@ -127,7 +127,9 @@ TEST_F(InputReader, SeventeenthLineWaitsInTheReaderAndOrderIsKept) {
   stdin_pipe_write(pipe_, text);
   poll_input();
   ASSERT_EQ(pending_lines.count, PENDING_CAPACITY);
-  EXPECT_FALSE(search_state.stop);  // behind the full queue, not seen
+  // Seen behind the full queue, since only a stop ends some searches, yet left in its place.
+  EXPECT_TRUE(search_state.stop);
+  search_state.stop = false;
   static char line[LONG_LINE_SIZE];
   std::vector<std::string> order;
   while (pending_pop(line)) order.push_back(line);
