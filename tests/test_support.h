@@ -33,6 +33,13 @@ inline void init_search_tables() {
 // Path to a file of the shared test data (syzygy tables, data files) beside the project.
 inline std::string shared_path(const std::string& rel) { return std::string(QUORVIK_SHARED_DIR) + "/" + rel; }
 
+// Sets the UCI_Chess960 mode for one scope and switches it off at its end, so that a
+// failing test cannot leave it on for the tests after it.
+struct Chess960Mode {
+  explicit Chess960Mode(bool on) { chess960 = on; }
+  ~Chess960Mode() { chess960 = false; }
+};
+
 inline Position position_from(const char* fen) {
   init_core_tables();
   static Position pos;  // large record: keep it off the test's stack

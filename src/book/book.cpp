@@ -117,7 +117,8 @@ bool book_load(const char* path) {
 int32_t book_entry_count() { return book_count; }
 
 Move book_probe(Position& pos) {
-  if (!own_book || !book_entries || book_count == 0) return 0;
+  // Polyglot keys and moves describe standard chess; a Chess960 game never asks the book.
+  if (!own_book || chess960 || !book_entries || book_count == 0) return 0;
   int32_t first = find_first(polyglot_key(pos));
   if (first < 0) return 0;
   uint16_t pm = choose_book_move(first);

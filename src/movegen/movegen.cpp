@@ -133,30 +133,22 @@ Move* generate_piece_moves(const Position& pos, Move* list, int type, Bitboard t
   return list;
 }
 
+// The king's path is tested with the king and the rook still in place. That is enough:
+// an attack through the king's square would hit the king itself, and one through the
+// rook's square would hit the king's target once the rook has gone, which the legality
+// test after make_move sees.
 Move* generate_castling_moves(const Position& pos, Move* list) {
-  struct Castling {
-    int32_t right;
-    Bitboard must_be_empty;
-    int checked[3];  // king square, passed square, landing square
-    int king_to;
-    int kind;
-  };
-  static constexpr Castling CASTLINGS[2][2] = {
-      {{1, square_bb(5) | square_bb(6), {4, 5, 6}, 6, KIND_CASTLE_KING},
-       {2, square_bb(1) | square_bb(2) | square_bb(3), {4, 3, 2}, 2, KIND_CASTLE_QUEEN}},
-      {{4, square_bb(61) | square_bb(62), {60, 61, 62}, 62, KIND_CASTLE_KING},
-       {8, square_bb(57) | square_bb(58) | square_bb(59), {60, 59, 58}, 58, KIND_CASTLE_QUEEN}},
-  };
   const int us = pos.side;
-  for (const Castling& c : CASTLINGS[us]) {
-    if (!(pos.castling & c.right) || (pos.occupied & c.must_be_empty)) continue;
+  for (int i = us * 2; i < us * 2 + 2; ++i) {
+    const CastlingRule& c = pos.castling_rules[i];
+    if (!(pos.castling & (1 << i)) || (pos.occupied & c.must_be_empty)) continue;
     bool attacked = false;
-    for (int sq : c.checked)
-      if (is_square_attacked(sq, us ^ 1, pos.occupied, pos)) {
+    for (Bitboard path = c.king_path; path;)
+      if (is_square_attacked(pop_lsb(path), us ^ 1, pos.occupied, pos)) {
         attacked = true;
         break;
       }
-    if (!attacked) *list++ = encode_move(c.checked[0], c.king_to, c.kind);
+    if (!attacked) *list++ = encode_move(c.king_from, CASTLING_KING_TO[i], KIND_CASTLE_KING + (i & 1));
   }
   return list;
 }

@@ -55,13 +55,12 @@ static bool tt_move_plausible(const Position& pos, Move m) {
       return piece_type(mover) == PAWN && to == pos.ep_square;
     case KIND_CASTLE_KING:
     case KIND_CASTLE_QUEEN: {
-      // Only the generator's own four castling moves: king on e1/e8, the right, an empty path.
-      const bool king_side = kind == KIND_CASTLE_KING;
-      const int home = pos.side == WHITE ? 4 : 60;
-      const int right = (king_side ? 1 : 2) << (pos.side * 2);
-      const Bitboard path = (king_side ? 0x60ULL : 0x0EULL) << (pos.side * 56);
-      return piece_type(mover) == KING && from == home && to == home + (king_side ? 2 : -2) &&
-             (pos.castling & right) && !(pos.occupied & path);
+      // Only a castling the generator could produce: the right, its king and target
+      // squares, and an empty path.
+      const int i = castling_index(pos.side, m);
+      const CastlingRule& c = pos.castling_rules[i];
+      return (pos.castling & (1 << i)) && from == c.king_from && to == CASTLING_KING_TO[i] &&
+             !(pos.occupied & c.must_be_empty);
     }
     default:
       if (kind & 8) {

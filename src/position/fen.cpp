@@ -34,24 +34,66 @@ void put_piece(Position& pos, int code, int sq) {
 void clear_position(Position& pos) {
   std::memset(&pos, 0, sizeof(Position));
   for (int32_t& sq : pos.board) sq = NO_PIECE;
+  for (uint8_t& m : pos.castling_mask) m = 15;
   pos.ep_square = NO_SQUARE;
   pos.fullmove_number = 1;
 }
 
-// Castling rights are kept only where the king and the rook still stand on their home
-// squares: make_move moves them without looking, so a right without its pieces would
-// corrupt the board.
-int32_t castling_in_place(const Position& pos, int32_t rights) {
-  struct Right {
-    int32_t bit, king_sq, rook_sq, color;
-  };
-  static constexpr Right RIGHTS[4] = {{1, 4, 7, WHITE}, {2, 4, 0, WHITE}, {4, 60, 63, BLACK}, {8, 60, 56, BLACK}};
-  int32_t kept = 0;
-  for (const Right& r : RIGHTS)
-    if ((rights & r.bit) && pos.board[r.king_sq] == make_piece(r.color, KING) &&
-        pos.board[r.rook_sq] == make_piece(r.color, ROOK))
-      kept |= r.bit;
-  return kept;
+// The rook a castling letter names, or NO_SQUARE. K and Q (X-FEN) take the outermost rook
+// on that side of the king, a file letter (Shredder-FEN) the rook on that file; either
+// way king and rook must stand on their back rank, the rook on the named side, or the
+// right is dropped: make_move moves them without looking, so a right without its pieces
+// would corrupt the board. The right index is set as well.
+int castling_rook(const Position& pos, char c, int& index) {
+  const int color = (c >= 'a' && c <= 'z') ? BLACK : WHITE;
+  const char upper = static_cast<char>(color == BLACK ? c - ('a' - 'A') : c);
+  const Bitboard back_rank = color == WHITE ? RANK_1_BB : RANK_8_BB;
+  const Bitboard king = pos.pieces[make_piece(color, KING)] & back_rank;
+  if (!king || !(upper == 'K' || upper == 'Q' || (upper >= 'A' && upper <= 'H'))) return NO_SQUARE;
+  const int king_sq = lsb(king);
+  const int rook = make_piece(color, ROOK);
+  const Bitboard rooks = pos.pieces[rook] & back_rank;
+  // The back-rank squares on each side of the king.
+  const Bitboard east = back_rank & ~((square_bb(king_sq) << 1) - 1);
+  const Bitboard west = back_rank & (square_bb(king_sq) - 1);
+  int sq = NO_SQUARE;
+  if (upper == 'K') {
+    if (rooks & east) sq = msb(rooks & east);
+  } else if (upper == 'Q') {
+    if (rooks & west) sq = lsb(rooks & west);
+  } else {
+    const int named = make_square(upper - 'A', rank_of(king_sq));
+    if (pos.board[named] == rook) sq = named;
+  }
+  if (sq != NO_SQUARE) index = color * 2 + (sq < king_sq ? 1 : 0);
+  return sq;
+}
+
+// The squares from a to b on one rank, both included.
+Bitboard rank_span(int a, int b) {
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  return ((square_bb(hi) << 1) - 1) & ~(square_bb(lo) - 1);
+}
+
+// Fills the rule and the rights mask of every right that has its rook.
+int32_t set_castling(Position& pos, const int rook_sq[4]) {
+  int32_t rights = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (rook_sq[i] == NO_SQUARE) continue;
+    const int color = i / 2;
+    const int king_from = lsb(pos.pieces[make_piece(color, KING)]);
+    const int rook_from = rook_sq[i];
+    CastlingRule& r = pos.castling_rules[i];
+    r.king_from = king_from;
+    r.rook_from = rook_from;
+    r.king_path = rank_span(king_from, CASTLING_KING_TO[i]);
+    r.must_be_empty = (r.king_path | rank_span(rook_from, CASTLING_ROOK_TO[i])) &
+                      ~(square_bb(king_from) | square_bb(rook_from));
+    pos.castling_mask[rook_from] &= static_cast<uint8_t>(~(1 << i));
+    pos.castling_mask[king_from] &= static_cast<uint8_t>(~(3 << (color * 2)));
+    rights |= 1 << i;
+  }
+  return rights;
 }
 
 // An en-passant square is only kept where a double push can have just happened: the
@@ -87,17 +129,6 @@ void step_over_blank(const char*& p) {
 }
 
 }  // namespace
-
-int32_t castling_mask[64] = {
-    13, 15, 15, 15, 12, 15, 15, 14,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    7,  15, 15, 15, 3,  15, 15, 11,
-};
 
 bool set_fen(Position& pos, const char* text) {
   clear_position(pos);
@@ -144,14 +175,15 @@ bool set_fen(Position& pos, const char* text) {
     }
     if (*p) ++p;
     step_over_blank(p);
-    int32_t rights = 0;
+    // A later letter for the same right replaces an earlier one; "-" and other
+    // characters name no rook and are skipped.
+    int rook_sq[4] = {NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE};
     for (; *p && *p != ' '; ++p) {
-      if (*p == 'K') rights |= 1;
-      if (*p == 'Q') rights |= 2;
-      if (*p == 'k') rights |= 4;
-      if (*p == 'q') rights |= 8;
+      int index = 0;
+      const int sq = castling_rook(pos, *p, index);
+      if (sq != NO_SQUARE) rook_sq[index] = sq;
     }
-    pos.castling = castling_in_place(pos, rights);
+    pos.castling = set_castling(pos, rook_sq);
     step_over_blank(p);
     if (*p && *p != '-') {
       char f = p[0], r = p[1];

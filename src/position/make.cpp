@@ -6,10 +6,6 @@
 
 namespace {
 
-// Rook corner and castling square by [colour][kind - KIND_CASTLE_KING].
-constexpr int ROOK_FROM[2][2] = {{7, 0}, {63, 56}};
-constexpr int ROOK_TO[2][2] = {{5, 3}, {61, 59}};
-
 // The colour is passed in: callers know it, and deriving it from the code costs a division.
 inline void remove_piece(Position& pos, int code, int color, int sq) {
   const Bitboard b = square_bb(sq);
@@ -34,6 +30,23 @@ inline void shift_piece(Position& pos, int code, int color, int from, int to) {
   pos.occupied ^= b;
   pos.board[from] = NO_PIECE;
   pos.board[to] = code;
+}
+
+// King and rook of a castling move, moved in one step: in Chess960 the king may stay where
+// it is, land on the rook's square or swap with it, so neither can be moved alone. The
+// XORs hold for every overlap because each piece's own squares differ.
+inline void castle_pieces(Position& pos, int us, int king_from, int king_to, int rook_from, int rook_to) {
+  const int k = make_piece(us, KING), r = make_piece(us, ROOK);
+  const Bitboard kb = square_bb(king_from) ^ square_bb(king_to);
+  const Bitboard rb = square_bb(rook_from) ^ square_bb(rook_to);
+  pos.pieces[k] ^= kb;
+  pos.pieces[r] ^= rb;
+  pos.by_color[us] ^= kb ^ rb;
+  pos.occupied ^= kb ^ rb;
+  pos.board[king_from] = NO_PIECE;
+  pos.board[rook_from] = NO_PIECE;
+  pos.board[king_to] = k;
+  pos.board[rook_to] = r;
 }
 
 // The three state fields and the two keys lie in the same order in the position and in
@@ -77,7 +90,7 @@ inline uint64_t open_move(Position& pos, UndoEntry& e) {
 // The rights lost by the squares the move touched, the side to move, and the running key
 // and score.
 inline void close_move(Position& pos, int from, int to, uint64_t key, Score pst) {
-  const int32_t castling = pos.castling & castling_mask[from] & castling_mask[to];
+  const int32_t castling = pos.castling & pos.castling_mask[from] & pos.castling_mask[to];
   pos.castling = castling;
   pos.key = key ^ zobrist_castling[castling];
   pos.fullmove_number += pos.side;
@@ -155,20 +168,20 @@ void make_move(Position& pos, Move m) {
     put_piece(pos, q, us, to);
     key ^= zobrist_piece[q][to];
     pst += pst_score[q][to];
+  } else if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
+    const int i = castling_index(us, m);
+    const int r = make_piece(us, ROOK);
+    const int rf = pos.castling_rules[i].rook_from, rt = CASTLING_ROOK_TO[i];
+    castle_pieces(pos, us, from, to, rf, rt);
+    key ^= zobrist_piece[p][from] ^ zobrist_piece[p][to] ^ zobrist_piece[r][rf] ^ zobrist_piece[r][rt];
+    pst += pst_score[p][to] - pst_score[p][from] + pst_score[r][rt] - pst_score[r][rf];
   } else {
     shift_piece(pos, p, us, from, to);
     const uint64_t z = zobrist_piece[p][from] ^ zobrist_piece[p][to];
     key ^= z;
     if (pawn_moves) pawn_key ^= z;
     pst += pst_score[p][to] - pst_score[p][from];
-
-    if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
-      const int r = make_piece(us, ROOK);
-      const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
-      shift_piece(pos, r, us, rf, rt);
-      key ^= zobrist_piece[r][rf] ^ zobrist_piece[r][rt];
-      pst += pst_score[r][rt] - pst_score[r][rf];
-    } else if (kind == KIND_DOUBLE_PUSH) {
+    if (kind == KIND_DOUBLE_PUSH) {
       pos.ep_square = (from + to) >> 1;
       key ^= zobrist_ep[pos.ep_square & 7];
     }
@@ -203,20 +216,22 @@ void unmake_move(Position& pos, Move m) {
   Score pst = pos.pst_total;
 
   if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
-    const int r = make_piece(us, ROOK);
-    const int rf = ROOK_FROM[us][kind - KIND_CASTLE_KING], rt = ROOK_TO[us][kind - KIND_CASTLE_KING];
-    shift_piece(pos, r, us, rt, rf);
-    pst += pst_score[r][rf] - pst_score[r][rt];
-  }
-
-  const int x = pos.board[to];
-  if (kind & 8) {
+    // The rules stay fixed for the game, so the rook's start is known although the move
+    // cleared the right.
+    const int i = castling_index(us, m);
+    const int r = make_piece(us, ROOK), k = make_piece(us, KING);
+    const int rf = pos.castling_rules[i].rook_from, rt = CASTLING_ROOK_TO[i];
+    castle_pieces(pos, us, to, from, rt, rf);
+    pst += pst_score[k][from] - pst_score[k][to] + pst_score[r][rf] - pst_score[r][rt];
+  } else if (kind & 8) {
+    const int x = pos.board[to];
     remove_piece(pos, x, us, to);
     pst -= pst_score[x][to];
     const int pawn = make_piece(us, PAWN);
     put_piece(pos, pawn, us, from);
     pst += pst_score[pawn][from];
   } else {
+    const int x = pos.board[to];
     shift_piece(pos, x, us, to, from);
     pst += pst_score[x][from] - pst_score[x][to];
   }

@@ -17,6 +17,17 @@ struct UndoEntry {
   uint64_t pawn_key;
 };
 
+// What one castling right needs, worked out from the king and rook squares when the
+// position is set up: in Chess960 they start anywhere on the back rank, so the squares
+// cannot be constants. Rights are indexed by their bit number (0 white king side, 1 white
+// queen side, 2 black king side, 3 black queen side).
+struct CastlingRule {
+  Bitboard must_be_empty;  // between king, rook and their targets, the two themselves left out
+  Bitboard king_path;      // the king's start, target and every square between: none attacked
+  int32_t king_from;
+  int32_t rook_from;
+};
+
 struct Position {
   Bitboard pieces[12];
   Bitboard by_color[2];
@@ -31,6 +42,10 @@ struct Position {
   uint64_t key;
   uint64_t pawn_key;
   Score pst_total;
+  CastlingRule castling_rules[4];  // meaningful only while the right is held
+  // Rights kept when a move leaves or reaches the square: the kings' and the rights'
+  // rook squares clear their rights. Part of the record so that copies stay plain.
+  uint8_t castling_mask[64];
   UndoEntry history[MAX_HISTORY];
 };
 
@@ -43,7 +58,14 @@ extern uint64_t zobrist_castling[16];
 extern uint64_t zobrist_ep[8];
 extern uint64_t zobrist_side;
 
-extern int32_t castling_mask[64];
+// Where castling puts the king and the rook, by right index, wherever they started.
+constexpr int CASTLING_KING_TO[4] = {6, 2, 62, 58};
+constexpr int CASTLING_ROOK_TO[4] = {5, 3, 61, 59};
+
+// UCI_Chess960: castling text is the king taking its own rook instead of its two-square
+// move, and the board display names the rights by rook file. Set up, move generation and
+// make are the same in both modes: the position itself says where king and rooks stand.
+extern bool chess960;
 
 // Room that a search needs on top of the game's moves: the main line, null moves and
 // quiescence all stay below ply MAX_PLY, so one MAX_PLY of entries covers them, doubled for safety.
@@ -72,5 +94,17 @@ void unmake_null_move(Position& pos);
 // longer than the history can hold; keys and board stay as they are.
 void trim_history(Position& pos, int keep);
 
-// Text in one static 6-byte buffer that every call overwrites.
+// The right index of a castling move: colour * 2, plus 1 for the queen side.
+constexpr int castling_index(int color, Move m) { return color * 2 + move_kind(m) - KIND_CASTLE_KING; }
+
+// The square a move's UCI text names as its target: the king's target, except for
+// castling in Chess960 mode, and for castling from another file than e in either mode,
+// which names the rook's square. The position may be any one
+// of the game from which the move's side still holds that right.
+int uci_to_square(const Position& pos, Move m);
+
+// Text in one static 6-byte buffer that every call overwrites. The one-argument form is
+// the move as encoded, castling as the king's two-square move; the other gives the text
+// of the mode in force, which is what a GUI must see.
 const char* move_to_uci(Move m);
+const char* move_to_uci(const Position& pos, Move m);

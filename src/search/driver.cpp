@@ -54,7 +54,7 @@ static int format_score(char* buf, size_t cap, int32_t score) {
   return std::snprintf(buf, cap, " score cp %d", score);
 }
 
-void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
   const int64_t elapsed = elapsed_ms();
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
@@ -71,7 +71,7 @@ void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv
   add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
                     (unsigned long long)nps, (long long)elapsed));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
-  for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pv[i])));
+  for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
   add(std::snprintf(buf + n, cap - n, "\n"));
   std::fputs(buf, stdout);
   std::fflush(stdout);
@@ -113,8 +113,8 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
   const Move reply = ponder_enabled && best != MOVE_NONE ? ponder_move(pos, best, line) : MOVE_NONE;
   // One write per line, and move_to_uci's text lasts only until its next call.
   char text[64];
-  int n = std::snprintf(text, sizeof text, "bestmove %s", move_to_uci(best));
-  if (reply != MOVE_NONE) n += std::snprintf(text + n, sizeof text - n, " ponder %s", move_to_uci(reply));
+  int n = std::snprintf(text, sizeof text, "bestmove %s", move_to_uci(pos, best));
+  if (reply != MOVE_NONE) n += std::snprintf(text + n, sizeof text - n, " ponder %s", move_to_uci(pos, reply));
   std::snprintf(text + n, sizeof text - n, "\n");
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -135,7 +135,7 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   search_state.best_move = m;
   char score[32];
   format_score(score, sizeof score, tb_wdl_score(wdl, 0));
-  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(m));
+  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
 }
@@ -237,7 +237,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
       line.score = score;
       line.pv_length = root->pv_length;
       std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
-      print_info(depth, k, score, line.pv, line.pv_length);
+      print_info(pos, depth, k, score, line.pv, line.pv_length);
     }
     root_exclusion.count = 0;
     previous_line_count = line_count;

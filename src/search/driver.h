@@ -53,5 +53,6 @@ bool widen_window(AspirationWindow& w, int32_t score);
 // null. While the interface still ponders, it first waits for ponderhit or stop.
 void answer_bestmove(Position& pos, Move best, const RootLine* line);
 
-// One "info depth ..." line for MultiPV line line_index, flushed.
-void print_info(int depth, int line_index, int32_t score, const Move* pv, int pv_length);
+// One "info depth ..." line for MultiPV line line_index, flushed; pos is the root, whose
+// castling rules give the moves' text.
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length);

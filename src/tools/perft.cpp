@@ -74,7 +74,7 @@ void perft_divide(Position& pos, int depth) {
     make_move(pos, *m);
     if (mover_king_safe(pos)) {
       uint64_t n = depth > 1 ? counted_tree(pos, depth - 1) : 1;
-      std::printf("%s: %llu\n", move_to_uci(*m), static_cast<unsigned long long>(n));
+      std::printf("%s: %llu\n", move_to_uci(pos, *m), static_cast<unsigned long long>(n));
       total += n;
     }
     unmake_move(pos, *m);

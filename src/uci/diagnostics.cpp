@@ -6,6 +6,20 @@
 
 static const char* const BOARD_BORDER = "\n  +---+---+---+---+---+---+---+---+\n";
 
+// In Chess960 the rights are named by their rook's file (Shredder-FEN), since K and Q
+// would not tell which rook; otherwise as in a standard FEN.
+static void print_castling_field(const Position& pos) {
+  char field[5];
+  int n = 0;
+  for (int i = 0; i < 4; i++) {
+    if (!(pos.castling & (1 << i))) continue;
+    const char base = i < 2 ? 'A' : 'a';
+    field[n++] = chess960 ? static_cast<char>(base + file_of(pos.castling_rules[i].rook_from)) : "KQkq"[i];
+  }
+  field[n] = '\0';
+  std::printf("Castling: %s\n", field);
+}
+
 void cmd_display(const Position& pos) {
   static const char SQUARE_CHARS[] = "PNBRQKpnbrqk.";
   std::printf("%s", BOARD_BORDER);
@@ -21,8 +35,7 @@ void cmd_display(const Position& pos) {
   }
   std::printf("    a   b   c   d   e   f   g   h\n");
   std::printf("\nSide: %s\n", pos.side == WHITE ? "white" : "black");
-  std::printf("Castling: %s%s%s%s\n", (pos.castling & 1) ? "K" : "", (pos.castling & 2) ? "Q" : "",
-              (pos.castling & 4) ? "k" : "", (pos.castling & 8) ? "q" : "");
+  print_castling_field(pos);
   if (pos.ep_square >= 0 && pos.ep_square < NO_SQUARE)
     std::printf("EP square: %c%d\n", 'a' + file_of(pos.ep_square), rank_of(pos.ep_square) + 1);
   std::printf("50-move: %d, Hash: %016llx\n", pos.halfmove_clock, static_cast<unsigned long long>(pos.key));
@@ -36,7 +49,7 @@ void cmd_dupcheck(const Position& pos) {
   for (int i = 0; i < n; i++)
     for (int j = i + 1; j < n; j++) {
       if (moves[i] != moves[j]) continue;
-      std::printf("DUPLICATE: %s (indices %d and %d)\n", move_to_uci(moves[i]), i, j);
+      std::printf("DUPLICATE: %s (indices %d and %d)\n", move_to_uci(pos, moves[i]), i, j);
       duplicates++;
     }
   std::printf("Total pseudo-legal: %d, Duplicates: %d\n", n, duplicates);
@@ -70,7 +83,7 @@ void cmd_illegalcheck(Position& pos) {
     bool diag = (bishop_attacks(k, occ) & (a[BISHOP] | a[QUEEN])) != 0;
     bool orth = (rook_attacks(k, occ) & (a[ROOK] | a[QUEEN])) != 0;
     if (!(pawn || knight || king || diag || orth)) continue;
-    std::printf("ILLEGAL (king in check): %s  pawn=%d knight=%d king=%d diag=%d orth=%d\n", move_to_uci(m), pawn,
+    std::printf("ILLEGAL (king in check): %s  pawn=%d knight=%d king=%d diag=%d orth=%d\n", move_to_uci(pos, m), pawn,
                 knight, king, diag, orth);
     disagreements++;
   }

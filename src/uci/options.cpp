@@ -41,6 +41,8 @@ static void set_move_overhead(int32_t ms, const char*) { move_overhead_ms = ms; 
 
 static void clear_hash(int32_t, const char*) { clear_search_tables(); }
 
+static void set_chess960(int32_t on, const char*) { chess960 = on != 0; }
+
 static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
 static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
 
@@ -66,6 +68,8 @@ const EngineOption ENGINE_OPTIONS[] = {
      "0..5000 milliseconds, taken off the remaining clock for what the interface loses in transit"},
     {"Clear Hash", OPTION_BUTTON, 0, nullptr, 0, 0, nullptr, clear_hash,
      "empties the hash, history, killer and counter-move tables, as `ucinewgame` does, but keeps the position"},
+    {"UCI_Chess960", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_chess960,
+     "true, false: Chess960 castling text (the king takes its own rook) and display; the book is off"},
 };
 const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

@@ -9,9 +9,10 @@ static const char* skip_blanks(const char* p) {
 }
 
 // The token's text runs on to the end of the line; only its first five bytes decide.
-static bool token_matches(const char* t, Move m) {
+// Castling is read in the form of the mode in force, as it is written.
+static bool token_matches(const char* t, const Position& pos, Move m) {
   if (std::strlen(t) < 4) return false;
-  int from = move_from(m), to = move_to(m);
+  int from = move_from(m), to = uci_to_square(pos, m);
   if (t[0] != 'a' + file_of(from) || t[1] != '1' + rank_of(from)) return false;
   if (t[2] != 'a' + file_of(to) || t[3] != '1' + rank_of(to)) return false;
   if (is_promotion(m)) return t[4] == "nbrq"[move_kind(m) & 3];
@@ -22,7 +23,7 @@ Move legal_move_from_text(Position& pos, const char* token) {
   MoveList legal;
   generate_legal_moves(pos, legal);
   for (int i = 0; i < legal.count; i++)
-    if (token_matches(token, legal.moves[i])) return legal.moves[i];
+    if (token_matches(token, pos, legal.moves[i])) return legal.moves[i];
   return MOVE_NONE;
 }
 

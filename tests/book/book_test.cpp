@@ -141,9 +141,16 @@ TEST_F(BookTest, FailedLoadAfterGoodOneLeavesNoBook) {
   EXPECT_EQ(book_probe(pos), 0);
 }
 
-TEST_F(BookTest, OwnBookOffMeansNoBookMove) {
+// Polyglot keys describe standard chess, so Chess960 never asks the book, even in the
+// standard start position.
+TEST_F(BookTest, OwnBookOffOrChess960MeansNoBookMove) {
   Position pos = position_from(START_FEN);
   ASSERT_TRUE(book_load(book("off.bin", {{polyglot_key(pos), pg_move("e2", "e4"), 1}}).c_str()));
+  {
+    Chess960Mode mode(true);
+    EXPECT_EQ(book_probe(pos), 0);
+  }
+  EXPECT_NE(book_probe(pos), 0);
   own_book = false;
   EXPECT_EQ(book_probe(pos), 0);
 }

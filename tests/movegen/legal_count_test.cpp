@@ -89,8 +89,7 @@ TEST(LegalCount, AwkwardBoardsMatchTheMadeMoves) {
 }
 
 // Every node two plies deep below each shared position: checks, pins, promotions, castling
-// and the en-passant squares that the first moves create. Chess960 boards whose castling
-// field the FEN reader does not take are left out.
+// and the en-passant squares that the first moves create, Chess960 castlings included.
 TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
   int run = 0;
   for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
@@ -99,7 +98,7 @@ TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
     for (const PerftFileCase& c : cases) {
       init_core_tables();
       static Position pos;
-      if (!set_fen(pos, c.fen.c_str())) continue;
+      ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
       expect_counts_match(pos, 2, c.fen);
       if (HasFatalFailure()) return;
       ++run;

@@ -97,6 +97,57 @@ TEST(MoveGen, CastlingConditions) {
   }
 }
 
+namespace {
+
+// The castling kinds among the pseudo-legal and among the legal moves, as "KQ" letters.
+struct CastlingsFound {
+  std::string pseudo, legal;
+};
+
+CastlingsFound castlings(const char* fen) {
+  static Position pos;
+  pos = position_from(fen);
+  CastlingsFound found;
+  Move moves[MAX_MOVES];
+  for (Move* m = moves, *end = generate_all_moves(pos, moves); m < end; ++m)
+    if (is_castling(*m)) found.pseudo += move_kind(*m) == KIND_CASTLE_KING ? 'K' : 'Q';
+  MoveList list;
+  generate_legal_moves(pos, list);
+  for (int i = 0; i < list.count; ++i)
+    if (is_castling(list.moves[i])) found.legal += move_kind(list.moves[i]) == KIND_CASTLE_KING ? 'K' : 'Q';
+  return found;
+}
+
+}  // namespace
+
+TEST(MoveGen, Chess960CastlingConditions) {
+  const struct {
+    const char* name;
+    const char* fen;
+    const char* pseudo;
+    const char* legal;
+  } cases[] = {
+      {"both, overlapping: the queen-side one swaps", "4k3/pppppppp/8/8/8/8/8/2RKR3 w EC - 0 1", "KQ", "KQ"},
+      {"king crosses five squares", "4k3/8/8/8/8/8/8/1K5R w H - 0 1", "K", "K"},
+      {"a piece between king and target", "4k3/8/8/8/8/8/8/1K1N3R w H - 0 1", "", ""},
+      {"a piece between rook and target", "4k3/8/8/8/8/8/8/RNK5 w A - 0 1", "", ""},
+      {"a square the king crosses is attacked", "4k3/8/8/8/8/8/4r3/1K5R w H - 0 1", "", ""},
+      {"king on its target but in check", "4k3/8/8/8/8/8/6r1/6KR w H - 0 1", "", ""},
+      {"only the rook's path is attacked", "4k3/8/8/8/8/8/1r6/R4K2 w A - 0 1", "Q", "Q"},
+      // The rook that moves away was the only piece between the king and a queen or rook
+      // on the back rank: the path test passes, the legality test after the move does not.
+      {"rook shields the king, king stays", "4k3/8/8/8/8/8/8/qRK5 w B - 0 1", "Q", ""},
+      {"rook shields the king's target", "4k3/8/8/8/8/8/8/rR1K4 w B - 0 1", "Q", ""},
+      {"black, the other rook in the way", "1k2r2r/8/8/8/8/8/8/4K3 b h - 0 1", "", ""},
+      {"black, king on its target", "6kr/8/8/8/8/8/8/4K3 b h - 0 1", "K", "K"},
+  };
+  for (const auto& c : cases) {
+    CastlingsFound f = castlings(c.fen);
+    EXPECT_EQ(f.pseudo, c.pseudo) << c.name;
+    EXPECT_EQ(f.legal, c.legal) << c.name;
+  }
+}
+
 TEST(MoveGen, LegalListDropsMovesThatLeaveTheKingAttacked) {
   struct Case {
     const char* fen;

@@ -125,7 +125,7 @@ TEST(Fen, EnPassantFieldMustNameARealSquare) {
 TEST(Fen, DropsRightsAndEnPassantTheBoardCannotHave) {
   Position no_rooks = position_from("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1");
   EXPECT_EQ(no_rooks.castling, 0);
-  Position king_moved = position_from("r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1");
+  Position king_moved = position_from("r3k2r/8/8/8/8/8/4K3/R6R w KQkq - 0 1");
   EXPECT_EQ(king_moved.castling, 12);
   Position no_victim = position_from("4k3/8/8/8/8/8/8/4K3 b - e3 0 1");
   EXPECT_EQ(no_victim.ep_square, NO_SQUARE);
@@ -241,7 +241,10 @@ void walk(Position& pos, int depth) {
 TEST(MakeMove, RestoresEveryFieldThroughoutATree) {
   for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                           "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                          // Chess960: castlings onto the rook's square and across it at every ply.
+                          "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+                          "2r1kr2/pppppppp/8/8/8/8/PPPPPPPP/1R1K1R2 w FBfc - 0 1"}) {
     static Position pos;
     pos = position_from(fen);
     walk(pos, SANITIZED_BUILD ? 2 : 3);

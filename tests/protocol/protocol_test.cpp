@@ -64,6 +64,7 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name Ponder type check default false",
                                    "option name Move Overhead type spin default 0 min 0 max 5000",
                                    "option name Clear Hash type button",
+                                   "option name UCI_Chess960 type check default false",
                                    "uciok"};
   EXPECT_EQ(until("uciok"), want);
   engine_send(engine_, "quit");

@@ -55,20 +55,20 @@ TEST_F(Driver, InfoLineScoreFormats) {
   const Move pv[] = {find_move(pos, "e2e4"), find_move(pos, "g1f3")};
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();
-    print_info(7, 0, c.score, pv, 2);
+    print_info(pos, 7, 0, c.score, pv, 2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
   }
   search_state.seldepth = 9;
   search_state.nodes = 1234;
   testing::internal::CaptureStdout();
-  print_info(7, 0, 25, pv, 2);
+  print_info(pos, 7, 0, 25, pv, 2);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(std::regex_match(out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ pv e2e4 g1f3\n")))
       << out;
   multi_pv = 3;
   testing::internal::CaptureStdout();
-  print_info(7, 1, 25, pv, 1);
+  print_info(pos, 7, 1, 25, pv, 1);
   out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("info depth 7 seldepth 9 multipv 2 score cp 25 ", 0), 0u) << out;
 }

@@ -67,20 +67,23 @@ TEST(Perft, SuiteReportsAllSixPassed) {
   EXPECT_NE(out.find("[PASS] pos6 depth 5  got 180719404  expected 180719404\n\n6/6 passed\n"), std::string::npos) << out;
 }
 
-// The shared positions with their exact counts, by the counting path and by the reference
-// path that makes every leaf; the sanitizer build takes the small ones.
+// The shared positions with their exact counts, standard and Chess960, by the counting
+// path and by the reference path that makes every leaf; the sanitizer build takes the
+// small ones. The Chess960 file names the same rights in X-FEN and in Shredder-FEN form.
 TEST(Perft, SharedPositionsMatchTheirCounts) {
-  std::vector<PerftFileCase> cases = read_perft_file("perft-positions.epd");
-  ASSERT_GE(cases.size(), 50u);
-  static Position pos;
-  int run = 0;
-  for (const PerftFileCase& c : cases) {
-    if (SANITIZED_BUILD && c.count > 300000) continue;
-    init_core_tables();
-    ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
-    EXPECT_EQ(perft(pos, c.depth), c.count) << c.fen;
-    EXPECT_EQ(perft_by_making(pos, c.depth), c.count) << c.fen;
-    ++run;
+  for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
+    std::vector<PerftFileCase> cases = read_perft_file(file);
+    ASSERT_GE(cases.size(), 50u) << file;
+    static Position pos;
+    int run = 0;
+    for (const PerftFileCase& c : cases) {
+      if (SANITIZED_BUILD && c.count > 300000) continue;
+      init_core_tables();
+      ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
+      EXPECT_EQ(perft(pos, c.depth), c.count) << c.fen;
+      EXPECT_EQ(perft_by_making(pos, c.depth), c.count) << c.fen;
+      ++run;
+    }
+    EXPECT_GT(run, 5) << file;
   }
-  EXPECT_GT(run, 5);
 }

@@ -29,6 +29,7 @@ const char* const UCI_REPLY =
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 0 min 0 max 5000\n"
     "option name Clear Hash type button\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 TEST(EngineOptions, UciReplyIsTheSameWhateverWasSet) {
