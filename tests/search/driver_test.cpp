@@ -121,6 +121,22 @@ TEST_F(Driver, MateIsReportedAndPlayed) {
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
 
+// The two moves of "bestmove ... ponder ..." are two texts, not one buffer printed twice.
+TEST_F(Driver, PonderReplyIsTheSecondMoveOfTheLine) {
+  Position pos = position_from(START_FEN);
+  RootLine line = {};
+  line.first_move = find_move(pos, "e2e4");
+  line.pv[0] = line.first_move;
+  line.pv[1] = encode_move(52, 36, KIND_DOUBLE_PUSH);  // e7e5
+  line.pv_length = 2;
+  ponder_enabled = true;
+  testing::internal::CaptureStdout();
+  answer_bestmove(pos, line.first_move, &line);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ponder_enabled = false;
+  EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
+}
+
 TEST_F(Driver, MultiPvWithFewerMovesThanLines) {
   multi_pv = 3;
   Position pos = position_from("7k/8/8/8/8/8/2q1P3/K7 w - - 0 1");  // only e2e3 and e2e4
