@@ -42,7 +42,9 @@ struct Position {
   uint64_t key;
   uint64_t pawn_key;
   Score pst_total;
-  CastlingRule castling_rules[4];  // meaningful only while the right is held
+  // Set for each right the FEN gave and kept after the right is lost: unmake and move text
+  // still read it. Unset entries belong to rights the game never had.
+  CastlingRule castling_rules[4];
   // Rights kept when a move leaves or reaches the square: the kings' and the rights'
   // rook squares clear their rights. Part of the record so that copies stay plain.
   uint8_t castling_mask[64];
@@ -80,7 +82,8 @@ void init_zobrist();
 // describe a board: bad placement characters, ranks of other than eight squares, more
 // than 32 men or two kings of one colour, pawns on the first or eighth rank, or an
 // en-passant field that is not a square. Rights and en-passant squares that the board
-// cannot have (no king and rook at home, no pawn that just pushed) are dropped.
+// cannot have (no king and rook on their back rank, no pawn that just pushed) are dropped.
+// The castling field may be KQkq (X-FEN: the outermost rook) or rook files (Shredder-FEN).
 bool set_fen(Position& pos, const char* text);
 
 void make_move(Position& pos, Move m);
@@ -99,12 +102,12 @@ constexpr int castling_index(int color, Move m) { return color * 2 + move_kind(m
 
 // The square a move's UCI text names as its target: the king's target, except for
 // castling in Chess960 mode, and for castling from another file than e in either mode,
-// which names the rook's square. The position may be any one
-// of the game from which the move's side still holds that right.
+// which names the rook's square. The position may be any one of the game, since the
+// castling rules never change during it.
 int uci_to_square(const Position& pos, Move m);
 
 // Text in one static 6-byte buffer that every call overwrites. The one-argument form is
-// the move as encoded, castling as the king's two-square move; the other gives the text
-// of the mode in force, which is what a GUI must see.
+// the move as encoded, castling as the king's move to its target; the other gives the
+// text of the mode in force, which is what a GUI must see.
 const char* move_to_uci(Move m);
 const char* move_to_uci(const Position& pos, Move m);
