@@ -81,6 +81,14 @@ Move* generate_all_unbounded(const Position& pos, Move* list) {
   return generate_castling_moves(pos, list);
 }
 
+// Kept out of line: most calls stop at the rights or the empty squares, and need none of
+// the registers the attack tests take.
+__attribute__((noinline)) bool path_attacked(const Position& pos, Bitboard path, int by) {
+  while (path)
+    if (is_square_attacked(pop_lsb(path), by, pos.occupied, pos)) return true;
+  return false;
+}
+
 }  // namespace
 
 Move* generate_pawn_moves(const Position& pos, Move* list, Bitboard push_target, bool no_pushes) {
@@ -141,14 +149,8 @@ Move* generate_castling_moves(const Position& pos, Move* list) {
   const int us = pos.side;
   for (int i = us * 2; i < us * 2 + 2; ++i) {
     const CastlingRule& c = pos.castling_rules[i];
-    if (!(pos.castling & (1 << i)) || (pos.occupied & c.must_be_empty)) continue;
-    bool attacked = false;
-    for (Bitboard path = c.king_path; path;)
-      if (is_square_attacked(pop_lsb(path), us ^ 1, pos.occupied, pos)) {
-        attacked = true;
-        break;
-      }
-    if (!attacked) *list++ = encode_move(c.king_from, CASTLING_KING_TO[i], KIND_CASTLE_KING + (i & 1));
+    if ((pos.castling & (1 << i)) && !(pos.occupied & c.must_be_empty) && !path_attacked(pos, c.king_path, us ^ 1))
+      *list++ = c.move;
   }
   return list;
 }

@@ -58,9 +58,8 @@ static bool tt_move_plausible(const Position& pos, Move m) {
       // Only a castling the generator could produce: the right, its king and target
       // squares, and an empty path.
       const int i = castling_index(pos.side, m);
-      const CastlingRule& c = pos.castling_rules[i];
-      return (pos.castling & (1 << i)) && from == c.king_from && to == CASTLING_KING_TO[i] &&
-             !(pos.occupied & c.must_be_empty);
+      return (pos.castling & (1 << i)) && m == pos.castling_rules[i].move &&
+             !(pos.occupied & pos.castling_rules[i].must_be_empty);
     }
     default:
       if (kind & 8) {

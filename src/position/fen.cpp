@@ -84,8 +84,8 @@ int32_t set_castling(Position& pos, const int rook_sq[4]) {
     const int king_from = lsb(pos.pieces[make_piece(color, KING)]);
     const int rook_from = rook_sq[i];
     CastlingRule& r = pos.castling_rules[i];
-    r.king_from = king_from;
     r.rook_from = rook_from;
+    r.move = encode_move(king_from, CASTLING_KING_TO[i], KIND_CASTLE_KING + (i & 1));
     r.king_path = rank_span(king_from, CASTLING_KING_TO[i]);
     r.must_be_empty = (r.king_path | rank_span(rook_from, CASTLING_ROOK_TO[i])) &
                       ~(square_bb(king_from) | square_bb(rook_from));

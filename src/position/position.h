@@ -24,8 +24,8 @@ struct UndoEntry {
 struct CastlingRule {
   Bitboard must_be_empty;  // between king, rook and their targets, the two themselves left out
   Bitboard king_path;      // the king's start, target and every square between: none attacked
-  int32_t king_from;
   int32_t rook_from;
+  Move move;               // the castling as the generator emits it
 };
 
 struct Position {

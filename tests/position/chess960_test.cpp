@@ -149,14 +149,8 @@ TEST(Chess960MoveText, CastlingTextFollowsTheMode) {
     Chess960Mode mode(c.chess960);
     Position pos = position_from(c.fen);
     const int us = pos.side;
-    EXPECT_STREQ(move_to_uci(pos, encode_move(pos.castling_rules[us * 2].king_from, CASTLING_KING_TO[us * 2],
-                                               KIND_CASTLE_KING)),
-                 c.king_side)
-        << c.fen;
-    EXPECT_STREQ(move_to_uci(pos, encode_move(pos.castling_rules[us * 2 + 1].king_from,
-                                               CASTLING_KING_TO[us * 2 + 1], KIND_CASTLE_QUEEN)),
-                 c.queen_side)
-        << c.fen;
+    EXPECT_STREQ(move_to_uci(pos, pos.castling_rules[us * 2].move), c.king_side) << c.fen;
+    EXPECT_STREQ(move_to_uci(pos, pos.castling_rules[us * 2 + 1].move), c.queen_side) << c.fen;
     // Other moves keep their text.
     EXPECT_STREQ(move_to_uci(pos, encode_move(12, 28, KIND_DOUBLE_PUSH)), "e2e4");
   }
