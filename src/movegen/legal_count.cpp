@@ -118,12 +118,23 @@ int count_for(Position& pos) {
   Bitboard king_dests = king_attacks[ksq] & ~own;
   const Bitboard occ_without_king = occ ^ mine[KING];
   while (king_dests) n += !is_square_attacked(pop_lsb(king_dests), them, occ_without_king, pos);
-  // The engine's own castling generator decides which castlings exist. En passant takes
-  // two pawns off one line at once, which can open it in a way no pin describes. Both are
-  // rare: they are made, tested and taken back. A king in check never castles, and most
+  // The engine's own castling generator decides which castlings exist; it tests the
+  // king's path with king and rook still in place. What remains for the test after
+  // make_move is the king's target once both have moved, since in Chess960 the castling
+  // rook can be what shields that square. A king in check never castles, and most
   // positions hold no right.
   constexpr int32_t OUR_RIGHTS = US == WHITE ? 3 : 12;
-  if (!checkers && (pos.castling & OUR_RIGHTS)) n += count_by_making(pos, moves, generate_castling_moves(pos, moves));
+  if (!checkers && (pos.castling & OUR_RIGHTS)) {
+    const Move* end = generate_castling_moves(pos, moves);
+    for (const Move* m = moves; m < end; ++m) {
+      const int i = castling_index(us, *m), to = move_to(*m);
+      const Bitboard after = occ ^ square_bb(move_from(*m)) ^ square_bb(to) ^
+                             square_bb(pos.castling_rules[i].rook_from) ^ square_bb(CASTLING_ROOK_TO[i]);
+      n += !is_square_attacked(to, them, after, pos);
+    }
+  }
+  // En passant takes two pawns off one line at once, which can open it in a way no pin
+  // describes. It is rare: made, tested and taken back.
   if (pos.ep_square != NO_SQUARE) {
     for (Bitboard takers = mine[PAWN] & pawn_attacks[them][pos.ep_square]; takers;)
       n += legal_when_made(pos, encode_move(pop_lsb(takers), pos.ep_square, KIND_EN_PASSANT));

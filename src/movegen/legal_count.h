@@ -19,8 +19,8 @@ struct KingGuard {
 // ---- Functions -------------------------------------------------------------
 
 // The number of moves generate_legal_moves would list, found from destination sets, a
-// check mask and pins. En passant and castling, which are rare and awkward to judge from
-// the board alone, are made, tested and taken back, so the position is only borrowed.
+// check mask and pins. En passant, rare and awkward to judge from the board alone, is
+// made, tested and taken back, so the position is only borrowed.
 int count_legal_moves(Position& pos);
 
 // The side to move must have a king.

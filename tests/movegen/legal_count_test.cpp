@@ -78,6 +78,9 @@ TEST(LegalCount, AwkwardBoardsMatchTheMadeMoves) {
       "8/8/8/8/8/8/8/R3K3 w Q - 0 1",                           // no enemy king
       "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1",                 // castling through an attacked square
       "r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1",                 // castling out of check
+      "7k/8/8/8/8/8/8/qRK5 w B - 0 1",                          // Chess960: the castling rook shields c1
+      "7k/8/8/8/8/8/8/1R3KR1 w G - 0 1",                        // Chess960: king and rook swap squares
+      "6rk/8/8/8/8/8/8/1R3KR1 w G - 0 1",                       // ... onto a file the enemy rook holds
       "QQQQQQQk/Q6Q/Q6Q/Q6Q/Q6Q/Q1Q4Q/Q6Q/KQQQQQQQ w - - 0 1",  // 279 moves, cut where the list ends
   };
   for (const char* fen : fens) {
@@ -91,7 +94,6 @@ TEST(LegalCount, AwkwardBoardsMatchTheMadeMoves) {
 // Every node two plies deep below each shared position: checks, pins, promotions, castling
 // and the en-passant squares that the first moves create, Chess960 castlings included.
 TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
-  int run = 0;
   for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
     std::vector<PerftFileCase> cases = read_perft_file(file);
     ASSERT_GE(cases.size(), 50u) << file;
@@ -101,8 +103,6 @@ TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
       ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
       expect_counts_match(pos, 2, c.fen);
       if (HasFatalFailure()) return;
-      ++run;
     }
   }
-  EXPECT_GE(run, 100);
 }
