@@ -5,9 +5,12 @@
 
 namespace {
 
-// By the type of the piece that just left the square's neighbourhood.
+// By the type of the attacker just used.
 constexpr bool UNCOVERS_DIAGONAL[6] = {true, false, true, false, true, true};
 constexpr bool UNCOVERS_STRAIGHT[6] = {false, false, false, true, true, true};
+
+// Piece type by piece code; the empty square (12) reads as a pawn.
+constexpr int8_t TYPE_OF_CODE[13] = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0};
 
 }  // namespace
 
@@ -17,7 +20,7 @@ int32_t see(const Position& pos, Move m) {
   const Bitboard* pc = pos.pieces;
 
   // An empty target (code 12, a quiet promotion) counts as a pawn, like en passant.
-  const int captured = move_kind(m) == KIND_EN_PASSANT ? PAWN : pos.board[to] % 6;
+  const int captured = move_kind(m) == KIND_EN_PASSANT ? int(PAWN) : TYPE_OF_CODE[pos.board[to]];
 
   int32_t gain[SEE_SWAP_LIST];
   gain[0] = see_piece_values[captured];
@@ -34,20 +37,19 @@ int32_t see(const Position& pos, Move m) {
   attackers &= occ;
 
   int side = pos.side ^ 1;
-  int on_square = pos.board[from] % 6;
+  int on_square = TYPE_OF_CODE[pos.board[from]];
   int d = 0;
   while (d < SEE_SWAP_LIST - 1) {
     ++d;
+    // Used attackers have left attackers, so the colour's set tells whether any is left.
+    const Bitboard side_attackers = attackers & pos.by_color[side];
+    if (!side_attackers) break;
     gain[d] = see_piece_values[on_square] - gain[d - 1];
 
     const Bitboard* own = pc + side * 6;
     int type = PAWN;
-    Bitboard candidates = 0;
-    for (; type <= KING; ++type) {
-      candidates = attackers & own[type];
-      if (candidates) break;
-    }
-    if (!candidates) break;
+    while (!(side_attackers & own[type])) ++type;
+    const Bitboard candidates = side_attackers & own[type];
 
     Bitboard used = candidates & (0 - candidates);
     attackers ^= used;
