@@ -71,16 +71,14 @@ Activity activity(const Position& pos, int color, const Bitboard* pawn_attacks, 
 
 }  // namespace
 
-AttackTerms eval_attack_terms(const Position& pos) {
-  const Bitboard pawn_attacks[2] = {pawn_attack_set(pos.pieces[make_piece(WHITE, PAWN)], WHITE),
-                                    pawn_attack_set(pos.pieces[make_piece(BLACK, PAWN)], BLACK)};
+AttackTerms eval_attack_terms(const Position& pos, const PawnSets& ps) {
   AttackTerms t;
   for (int c = WHITE; c <= BLACK; ++c) {
     const int them = c ^ 1;
-    const Activity a = activity(pos, c, pawn_attacks, king_target(pos, them, pawn_attacks[them]));
+    const Activity a = activity(pos, c, ps.attacks, king_target(pos, them, ps.attacks[them]));
     t.mobility[c] = a.mobility;
     t.threats[c] = a.threats;
-    t.king_danger[them] = king_danger(pos, them, a.king_units);
+    t.king_danger[them] = king_danger(pos, them, a.king_units, ps);
   }
   return t;
 }

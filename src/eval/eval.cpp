@@ -4,7 +4,7 @@
 #include "eval/endgame.h"
 #include "eval/pawn_masks.h"
 
-int eval_passed_extras(const Position& pos, int color) {
+int eval_passed_extras(const Position& pos, int color, const PawnSets& ps) {
   int them = color ^ 1;
   const Bitboard* own = pos.pieces + color * 6;
   const Bitboard* enemy = pos.pieces + them * 6;
@@ -17,7 +17,7 @@ int eval_passed_extras(const Position& pos, int color) {
   bool lone_king = enemy[KING] && pos.by_color[them] == enemy[KING];
   int sign = color == WHITE ? 1 : -1;
   int eg = 0;
-  for (Bitboard b = passed_pawns(own[PAWN], enemy[PAWN], color); b;) {
+  for (Bitboard b = ps.passed[color]; b;) {
     int sq = pop_lsb(b);
     int rr = relative_rank(sq, color);
     if (kings) {
@@ -79,17 +79,18 @@ int compute_evaluation(const Position& pos) {
 
   // Summed as unsigned so that a set-up no game reaches (thirty queens) wraps instead of
   // overflowing; both halves of any real position stay far inside 16 bits.
-  const AttackTerms at = eval_attack_terms(pos);
+  const PawnSets ps = pawn_sets(pos);
+  const AttackTerms at = eval_attack_terms(pos, ps);
   uint32_t s = static_cast<uint32_t>(pos.pst_total);
   s += static_cast<uint32_t>(eval_pawns(pos));
   s += static_cast<uint32_t>(at.mobility[WHITE]) - static_cast<uint32_t>(at.mobility[BLACK]);
-  s += static_cast<uint32_t>(eval_outposts(pos, WHITE)) - static_cast<uint32_t>(eval_outposts(pos, BLACK));
+  s += static_cast<uint32_t>(eval_outposts(pos, WHITE, ps)) - static_cast<uint32_t>(eval_outposts(pos, BLACK, ps));
   s += static_cast<uint32_t>(eval_bishop_pair(pos));
-  s += static_cast<uint32_t>(eval_rooks(pos, WHITE)) - static_cast<uint32_t>(eval_rooks(pos, BLACK));
+  s += static_cast<uint32_t>(eval_rooks(pos, WHITE, ps)) - static_cast<uint32_t>(eval_rooks(pos, BLACK, ps));
   s += static_cast<uint32_t>(at.threats[WHITE]) - static_cast<uint32_t>(at.threats[BLACK]);
   // A plain integer lands on the middle-game half only: king safety matters while pieces remain.
   s += static_cast<uint32_t>(at.king_danger[BLACK] - at.king_danger[WHITE]);
-  s += static_cast<uint32_t>(make_score(0, eval_passed_extras(pos, WHITE) + eval_passed_extras(pos, BLACK)));
+  s += static_cast<uint32_t>(make_score(0, eval_passed_extras(pos, WHITE, ps) + eval_passed_extras(pos, BLACK, ps)));
   Score total = static_cast<Score>(s);
 
   int phase = game_phase(pos);

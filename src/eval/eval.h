@@ -135,6 +135,14 @@ constexpr KingDangerTable build_king_danger_table() {
 
 inline constexpr KingDangerTable king_danger_table = build_king_danger_table();
 
+// Square sets that depend on the pawns alone, made once per evaluation for the terms that
+// read them.
+struct PawnSets {
+  Bitboard attacks[2];  // the squares each colour's pawns attack
+  Bitboard passed[2];   // each colour's passed pawns
+  uint8_t files[2];     // bit f: the colour has a pawn on file f
+};
+
 // Mobility, threats and king danger all read the attack sets of the knights, bishops, rooks
 // and queens, so each piece's set is computed once per evaluation and serves all three.
 struct AttackTerms {
@@ -163,16 +171,17 @@ int compute_evaluation(const Position& pos);
 
 // Each term from the named colour's side unless it says White minus Black.
 Score eval_pawns(const Position& pos);  // White minus Black, through pawn_hash
-AttackTerms eval_attack_terms(const Position& pos);
-Score eval_outposts(const Position& pos, int color);
-Score eval_rooks(const Position& pos, int color);
+PawnSets pawn_sets(const Position& pos);
+AttackTerms eval_attack_terms(const Position& pos, const PawnSets& ps);
+Score eval_outposts(const Position& pos, int color, const PawnSets& ps);
+Score eval_rooks(const Position& pos, int color, const PawnSets& ps);
 Score eval_bishop_pair(const Position& pos);  // White minus Black
 // pawn_attacks is the set that the colour's own pawns attack.
 KingTarget king_target(const Position& pos, int color, Bitboard pawn_attacks);
 // The colour's king danger from the units its attackers scored and its pawn shelter.
-int king_danger(const Position& pos, int color, int attack_units);
+int king_danger(const Position& pos, int color, int attack_units, const PawnSets& ps);
 // End-game extras of the colour's passed pawns, signed from White's side.
-int eval_passed_extras(const Position& pos, int color);
+int eval_passed_extras(const Position& pos, int color, const PawnSets& ps);
 // Pawnless, rookless, queenless material that cannot mate.
 bool insufficient_material(const Position& pos);
 int game_phase(const Position& pos);

@@ -33,6 +33,26 @@ Score pawn_structure(Bitboard own, Bitboard enemy, int color) {
 
 }  // namespace
 
+namespace {
+
+// Bit f set when b has a square on file f.
+inline uint8_t file_set(Bitboard b) {
+  b |= b >> 32;
+  b |= b >> 16;
+  b |= b >> 8;
+  return static_cast<uint8_t>(b);
+}
+
+}  // namespace
+
+PawnSets pawn_sets(const Position& pos) {
+  const Bitboard white = pos.pieces[make_piece(WHITE, PAWN)];
+  const Bitboard black = pos.pieces[make_piece(BLACK, PAWN)];
+  return PawnSets{{pawn_attack_set(white, WHITE), pawn_attack_set(black, BLACK)},
+                  {passed_pawns(white, black, WHITE), passed_pawns(black, white, BLACK)},
+                  {file_set(white), file_set(black)}};
+}
+
 Score eval_pawns(const Position& pos) {
   PawnHashEntry& slot = pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)];
   if (slot.key == pos.pawn_key) return slot.score;

@@ -5,10 +5,8 @@
 
 namespace {
 
-// Every square of a file that holds one of the pieces.
-inline Bitboard file_fill(Bitboard b) {
-  return fill_toward_home(b, WHITE) | fill_toward_home(b, BLACK);
-}
+// Every square of the files whose bits are set.
+inline Bitboard files_of(unsigned file_bits) { return file_bits * FILE_A_BB; }
 
 // The outpost bonuses of the pieces in `pieces`, by defence and edge.
 inline Score outposts_of(const Score (&bonus)[2][2], Bitboard pieces, Bitboard defended) {
@@ -19,7 +17,7 @@ inline Score outposts_of(const Score (&bonus)[2][2], Bitboard pieces, Bitboard d
 
 }  // namespace
 
-Score eval_outposts(const Position& pos, int color) {
+Score eval_outposts(const Position& pos, int color, const PawnSets& ps) {
   const Bitboard* own = pos.pieces + color * 6;
   const Bitboard own_pawns = own[PAWN];
   const Bitboard enemy_pawns = pos.pieces[make_piece(color ^ 1, PAWN)];
@@ -29,10 +27,9 @@ Score eval_outposts(const Position& pos, int color) {
   const Bitboard minors = (own[KNIGHT] | own[BISHOP]) & zone;
   if (minors) {
     // Squares an enemy pawn attacks now or after any number of pushes.
-    const Bitboard span = fill_toward_home(pawn_attack_set(enemy_pawns, color ^ 1), color);
-    const Bitboard defended = pawn_attack_set(own_pawns, color);
-    total += outposts_of(knight_outpost, own[KNIGHT] & zone & ~span, defended);
-    total += outposts_of(bishop_outpost, own[BISHOP] & zone & ~span, defended);
+    const Bitboard span = fill_toward_home(ps.attacks[color ^ 1], color);
+    total += outposts_of(knight_outpost, own[KNIGHT] & zone & ~span, ps.attacks[color]);
+    total += outposts_of(bishop_outpost, own[BISHOP] & zone & ~span, ps.attacks[color]);
   }
   if (own[BISHOP]) {
     // Each bishop pays for the blocked pawns on the other square colour.
@@ -44,16 +41,15 @@ Score eval_outposts(const Position& pos, int color) {
   return total;
 }
 
-Score eval_rooks(const Position& pos, int color) {
+Score eval_rooks(const Position& pos, int color, const PawnSets& ps) {
   const Bitboard rooks = pos.pieces[make_piece(color, ROOK)];
   if (!rooks) return 0;
-  const Bitboard own_pawns = pos.pieces[make_piece(color, PAWN)];
   const Bitboard enemy_pawns = pos.pieces[make_piece(color ^ 1, PAWN)];
   const Bitboard enemy_king = pos.pieces[make_piece(color ^ 1, KING)];
   const Bitboard seventh = color == WHITE ? PAWN_MASKS.rank[6] : PAWN_MASKS.rank[1];
   const Bitboard eighth = color == WHITE ? RANK_8_BB : RANK_1_BB;
-  const Bitboard no_own_pawn = rooks & ~file_fill(own_pawns);
-  const Bitboard enemy_files = file_fill(enemy_pawns);
+  const Bitboard no_own_pawn = rooks & ~files_of(ps.files[color]);
+  const Bitboard enemy_files = files_of(ps.files[color ^ 1]);
   Score total = ROOK_OPEN_FILE * popcount(no_own_pawn & ~enemy_files) +
                 ROOK_SEMI_OPEN_FILE * popcount(no_own_pawn & enemy_files);
   // Both conditions of the seventh-rank bonus depend only on the colour, not on the rook.

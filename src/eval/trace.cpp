@@ -17,10 +17,11 @@ void eval_trace(const Position& pos) {
 
   Score material = pos.pst_total;
   Score pawns = eval_pawns(pos);
-  AttackTerms at = eval_attack_terms(pos);
+  PawnSets ps = pawn_sets(pos);
+  AttackTerms at = eval_attack_terms(pos, ps);
   Score mobility = at.mobility[WHITE] - at.mobility[BLACK];
-  Score rooks_white = eval_rooks(pos, WHITE);
-  Score rooks_black = -eval_rooks(pos, BLACK);
+  Score rooks_white = eval_rooks(pos, WHITE, ps);
+  Score rooks_black = -eval_rooks(pos, BLACK, ps);
   Score threats = at.threats[WHITE] - at.threats[BLACK];
   int bishop_pair = mg_value(eval_bishop_pair(pos));
   int danger_white = at.king_danger[WHITE];

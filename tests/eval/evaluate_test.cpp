@@ -109,10 +109,10 @@ TEST_F(Evaluate, PositionsWithoutKings) {
     int black = pos.pieces[make_piece(BLACK, KING)] ? 1 : 0;
     EXPECT_EQ(endgame_bonus(pos), 0) << fen;
     if (!white) {
-      EXPECT_EQ(eval_attack_terms(pos).king_danger[WHITE], 0) << fen;
+      EXPECT_EQ(eval_attack_terms(pos, pawn_sets(pos)).king_danger[WHITE], 0) << fen;
     }
     if (!black) {
-      EXPECT_EQ(eval_attack_terms(pos).king_danger[BLACK], 0) << fen;
+      EXPECT_EQ(eval_attack_terms(pos, pawn_sets(pos)).king_danger[BLACK], 0) << fen;
     }
     int v = evaluate(pos);
     EXPECT_LT(v < 0 ? -v : v, SCORE_MATE_BOUND) << fen;
@@ -147,9 +147,9 @@ bool check_mirror(const Position& pos, int style) {
   int va = evaluate(a);
   int vb = evaluate(b);
   EXPECT_EQ(va, vb) << "style " << style << "\n  " << fen << "\n  " << mirrored;
-  EXPECT_GE(eval_attack_terms(a).king_danger[WHITE], 0);
-  EXPECT_LE(eval_attack_terms(a).king_danger[WHITE], 920) << fen;
-  EXPECT_LE(eval_attack_terms(a).king_danger[BLACK], 920) << fen;
+  EXPECT_GE(eval_attack_terms(a, pawn_sets(a)).king_danger[WHITE], 0);
+  EXPECT_LE(eval_attack_terms(a, pawn_sets(a)).king_danger[WHITE], 920) << fen;
+  EXPECT_LE(eval_attack_terms(a, pawn_sets(a)).king_danger[BLACK], 920) << fen;
   return va == vb;
 }
 

@@ -61,7 +61,7 @@ TEST(EvalMobility, CountsOwnPiecesButNotOwnKingOrPawnAttackedSquares) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_attack_terms(pos).mobility[WHITE], c);
+    expect_score(eval_attack_terms(pos, pawn_sets(pos)).mobility[WHITE], c);
   }
 }
 
@@ -77,11 +77,11 @@ TEST(EvalOutposts, ZoneSpanDefenceAndBlockedPawns) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_outposts(pos, WHITE), c);
+    expect_score(eval_outposts(pos, WHITE, pawn_sets(pos)), c);
   }
   // Black's zone is its own fifth to third ranks.
   Position pos = eval_position("4k3/8/8/4p3/3n4/8/8/4K3 b - - 0 1");
-  expect_score(eval_outposts(pos, BLACK), {"Nd4 defended by e5", 30, 18});
+  expect_score(eval_outposts(pos, BLACK, pawn_sets(pos)), {"Nd4 defended by e5", 30, 18});
 }
 
 TEST(EvalRooks, FilesAndSeventhRank) {
@@ -94,10 +94,10 @@ TEST(EvalRooks, FilesAndSeventhRank) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_rooks(pos, WHITE), c);
+    expect_score(eval_rooks(pos, WHITE, pawn_sets(pos)), c);
   }
   Position pos = eval_position("6k1/8/8/8/8/8/r7/6K1 w - - 0 1");
-  expect_score(eval_rooks(pos, BLACK), {"black rook a2, king g1", 47 + 27, 26 + 33});
+  expect_score(eval_rooks(pos, BLACK, pawn_sets(pos)), {"black rook a2, king g1", 47 + 27, 26 + 33});
 }
 
 TEST(EvalThreats, MinorAndPawnAttacks) {
@@ -111,7 +111,7 @@ TEST(EvalThreats, MinorAndPawnAttacks) {
   };
   for (const ScoreCase& c : cases) {
     Position pos = eval_position(c.fen);
-    expect_score(eval_attack_terms(pos).threats[WHITE], c);
+    expect_score(eval_attack_terms(pos, pawn_sets(pos)).threats[WHITE], c);
   }
 }
 
@@ -119,12 +119,12 @@ TEST(EvalKingDanger, AttackersChecksAndShelter) {
   // Qh4 reaches the zone (5 units) and has a safe check on h2 (6): table[11] = 24.
   // Black's king has no pawns on f, g, h while White has: 3 x 10.
   Position pos = eval_position("6k1/8/8/8/7q/8/5PPP/6K1 w - - 0 1");
-  EXPECT_EQ(eval_attack_terms(pos).king_danger[WHITE], 24);
-  EXPECT_EQ(eval_attack_terms(pos).king_danger[BLACK], 30);
+  EXPECT_EQ(eval_attack_terms(pos, pawn_sets(pos)).king_danger[WHITE], 24);
+  EXPECT_EQ(eval_attack_terms(pos, pawn_sets(pos)).king_danger[BLACK], 30);
   // Bare kings on open files: 2 or 3 files with no pawn at all.
   Position bare = eval_position("k7/8/8/8/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(eval_attack_terms(bare).king_danger[WHITE], 60);
-  EXPECT_EQ(eval_attack_terms(bare).king_danger[BLACK], 40);
+  EXPECT_EQ(eval_attack_terms(bare, pawn_sets(bare)).king_danger[WHITE], 60);
+  EXPECT_EQ(eval_attack_terms(bare, pawn_sets(bare)).king_danger[BLACK], 40);
 }
 
 TEST(EvalKingDanger, TableShape) {
@@ -156,7 +156,7 @@ TEST(EvalPassedExtras, ProximityHeavyPiecesAndUnstoppablePawn) {
   };
   for (const Case& c : cases) {
     Position pos = eval_position(c.fen);
-    EXPECT_EQ(eval_passed_extras(pos, c.color), c.eg) << c.fen;
+    EXPECT_EQ(eval_passed_extras(pos, c.color, pawn_sets(pos)), c.eg) << c.fen;
   }
 }
 
