@@ -18,16 +18,40 @@ void picker_init(MovePicker& mp, bool in_check, Move tt_move, int ply, int prev_
   mp.bad_index = 0;
 }
 
-int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to) {
+namespace {
+
+// The parts of a quiet move's score that every move of the node shares, read once per list.
+struct QuietScorer {
+  const HistoryValue (*history)[64];  // the side to move's [from][to]
+  const HistoryValue (*cont)[64];     // [piece][to] after the previous move; null without one
+  Move killer1;
+  Move killer2;
+  Move counter;  // MOVE_NONE without a previous move, which matches no move
+};
+
+QuietScorer quiet_scorer(const Position& pos, int ply, int prev_piece, int prev_to) {
+  const bool prev = prev_piece != NO_PIECE;
+  return QuietScorer{history_table[pos.side], prev ? continuation_history[prev_piece][prev_to] : nullptr,
+                     killer_table[ply][0], killer_table[ply][1],
+                     prev ? counter_move_table[prev_piece][prev_to] : MOVE_NONE};
+}
+
+inline int32_t score_quiet(const QuietScorer& q, const Position& pos, Move m) {
   const int from = move_from(m);
   const int to = move_to(m);
-  int32_t score = history_table[pos.side][from][to];
+  int32_t score = q.history[from][to];
   const int pc = pos.board[from];
-  if (prev_piece != NO_PIECE && pc != NO_PIECE) score += continuation_history[prev_piece][prev_to][pc][to];
-  if (m == killer_table[ply][0]) return score + KILLER_1_BONUS;
-  if (m == killer_table[ply][1]) return score + KILLER_2_BONUS;
-  if (prev_piece != NO_PIECE && m == counter_move_table[prev_piece][prev_to]) return score + COUNTER_MOVE_BONUS;
+  if (q.cont && pc != NO_PIECE) score += q.cont[pc][to];
+  if (m == q.killer1) return score + KILLER_1_BONUS;
+  if (m == q.killer2) return score + KILLER_2_BONUS;
+  if (m == q.counter) return score + COUNTER_MOVE_BONUS;
   return score;
+}
+
+}  // namespace
+
+int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to) {
+  return score_quiet(quiet_scorer(pos, ply, prev_piece, prev_to), pos, m);
 }
 
 // Cheap sanity test of a table move; whether the piece can really go there is not
@@ -84,15 +108,16 @@ static void generate_quiets(MovePicker& mp, const Position& pos) {
   for (Move* p = mp.moves; p < end; ++p)
     if (move_kind(*p) <= KIND_CASTLE_QUEEN) mp.moves[n++] = *p;
   mp.count = n;
+  const QuietScorer q = quiet_scorer(pos, mp.ply, mp.prev_piece, mp.prev_to);
   for (int i = 0; i < n; ++i) {
     Move m = mp.moves[i];
-    mp.scores[i] = m == mp.tt_move ? SCORE_TT_DUPLICATE
-                                   : quiet_move_score(pos, m, mp.ply, mp.prev_piece, mp.prev_to);
+    mp.scores[i] = m == mp.tt_move ? SCORE_TT_DUPLICATE : score_quiet(q, pos, m);
   }
 }
 
 static void generate_evasions(MovePicker& mp, const Position& pos) {
   mp.count = static_cast<int32_t>(generate_all_moves(pos, mp.moves) - mp.moves);
+  const QuietScorer q = quiet_scorer(pos, mp.ply, mp.prev_piece, mp.prev_to);
   for (int i = 0; i < mp.count; ++i) {
     Move m = mp.moves[i];
     int32_t s;
@@ -104,7 +129,7 @@ static void generate_evasions(MovePicker& mp, const Position& pos) {
     } else if (is_promotion(m)) {
       s = EVASION_QUIET_PROMOTION;
     } else {
-      s = quiet_move_score(pos, m, mp.ply, mp.prev_piece, mp.prev_to);
+      s = score_quiet(q, pos, m);
     }
     mp.scores[i] = s;
   }
