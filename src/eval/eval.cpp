@@ -5,6 +5,7 @@
 #include "eval/pawn_masks.h"
 
 int eval_passed_extras(const Position& pos, int color, const PawnSets& ps) {
+  if (!ps.passed[color]) return 0;
   int them = color ^ 1;
   const Bitboard* own = pos.pieces + color * 6;
   const Bitboard* enemy = pos.pieces + them * 6;
