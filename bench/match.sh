@@ -74,6 +74,12 @@ if [ ! -x "$engine" ]; then
   build_engine "$root" "$(dirname "$engine")"
 fi
 
+# The manager runs in a temporary folder, so paths given relative to here are made whole.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+engine="$(absolute "$engine")"
+if [ -n "$baseline" ]; then baseline="$(absolute "$baseline")"; fi
+if [ -n "$pgn" ]; then pgn="$(absolute "$pgn")"; fi
+
 workdir="$(mktemp -d)"
 trap 'rm -rf "$workdir"' EXIT
 
@@ -94,6 +100,8 @@ pgn_args=()
 if [ -n "$pgn" ]; then pgn_args=(-pgnout "file=$pgn"); fi
 
 echo "$rounds openings x 2 colours at $tc, $concurrency at a time: $engine against $baseline" >&2
+# The manager writes its state (config.json) into the folder it runs in: keep it out of the project.
+cd "$workdir"
 "$fastchess" -engine "cmd=$engine" name=engine -engine "cmd=$baseline" "name=$baseline_name" \
   -each "tc=$tc" -rounds "$rounds" -games 2 -repeat -concurrency "$concurrency" \
   -openings "file=$openings" format=epd order=random -srand 1 "${pgn_args[@]}" >"$workdir/match.log" 2>&1 || {
