@@ -1,7 +1,8 @@
-// The two services of the operating system the engine needs: a monotonic millisecond clock
-// and a standard-input reader whose waiting-input test never blocks.
+// The services of the operating system the engine needs: a monotonic millisecond clock, a
+// standard-input reader whose waiting-input test never blocks, and memory for big tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Data ------------------------------------------------------------------
@@ -33,3 +34,11 @@ bool input_fill(bool wait);
 
 // Forgets buffered bytes and a seen end of input, for a standard input that was replaced.
 void input_reset();
+
+// Zero-filled memory straight from the system, for a table of bytes bytes: its pages get
+// physical memory only when first touched, so a large table that is mostly never written
+// costs nothing to create. nullptr when the system refuses.
+void* table_memory_alloc(size_t bytes);
+
+// Gives back what table_memory_alloc returned for the same size; nullptr is ignored.
+void table_memory_free(void* memory, size_t bytes);

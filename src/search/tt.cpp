@@ -2,18 +2,11 @@
 #include "search/tt.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/platform.h"
 
 TranspositionTable tt = {nullptr, 0, 0, 0, false};
-
-// Probes land anywhere in the table; with 2 MiB pages a 64 MiB table needs 32 TLB entries
-// instead of 16384, which saves a page walk on most probes.
-constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
 
 uint64_t tt_entry_count(int mib) {
   if (mib < 1) mib = 1;  // the option handler clamps; this keeps the shift defined anyway
@@ -25,41 +18,8 @@ uint64_t tt_entry_count(int mib) {
   return count;
 }
 
-// On Linux the table comes straight from the kernel as an anonymous mapping: its pages are
-// zero already and are only touched when the search first writes them, so creating the
-// default 64 MiB table at start-up costs nothing. Elsewhere it is allocated and zeroed.
-#if defined(__linux__)
-static TTEntry* allocate_zeroed(size_t bytes) {
-  const size_t align = bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 1;
-  const size_t span = bytes + (align > 1 ? align : 0);
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = align > 1 ? (start + align - 1) & ~(uintptr_t(align) - 1) : start;
-  // Give back the slack before and after the aligned block.
-  if (aligned > start) munmap(raw, aligned - start);
-  uintptr_t tail = aligned + bytes, end = start + span;
-  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-#if defined(MADV_HUGEPAGE)
-  if (align > 1) madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<TTEntry*>(aligned);
-}
-
-static void free_table(TTEntry* entries, size_t bytes) { munmap(entries, bytes); }
-#else
-static TTEntry* allocate_zeroed(size_t bytes) {
-  const size_t align = bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : alignof(TTEntry);
-  void* mem = std::aligned_alloc(align, bytes);
-  if (mem) std::memset(mem, 0, bytes);
-  return static_cast<TTEntry*>(mem);
-}
-
-static void free_table(TTEntry* entries, size_t) { std::free(entries); }
-#endif
-
 void tt_release() {
-  if (tt.entries) free_table(tt.entries, tt.count * sizeof(TTEntry));
+  table_memory_free(tt.entries, tt.count * sizeof(TTEntry));
   tt.entries = nullptr;
   tt.count = 0;
   tt.epoch = 0;
@@ -69,9 +29,8 @@ void tt_release() {
 void tt_resize(int mib) {
   tt_release();
   const uint64_t count = tt_entry_count(mib);
-  // Power-of-two sizes of at least one huge page are multiples of it, as aligned
-  // allocation requires.
-  TTEntry* entries = allocate_zeroed(count * sizeof(TTEntry));
+  // Memory from the system is zero already and is backed only where the search writes.
+  TTEntry* entries = static_cast<TTEntry*>(table_memory_alloc(count * sizeof(TTEntry)));
   if (!entries) return;
   tt.entries = entries;
   tt.count = count;
