@@ -8,9 +8,6 @@
 // load. Without --vs it prints the bench signature and speed of the one engine, and how
 // far short clock searches overrun their hard limit (--searches of them, default 300).
 // The engine defaults to the quorvik binary beside this program, the depth to 13.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,14 +18,82 @@
 
 #include "search/timeman.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
+// The engine as a child process with a pipe each way; handles on Windows, descriptors
+// elsewhere.
 struct Engine {
+#ifdef _WIN32
+  HANDLE process, to_engine, from_engine;
+#else
   pid_t pid;
-  int to_engine;
-  int from_engine;
+  int to_engine, from_engine;
+#endif
   std::string buffer;
 };
+
+#ifdef _WIN32
+constexpr const char* ENGINE_NAME = "quorvik.exe";
+
+bool start_engine(Engine& e, const std::string& path, const char* arg1, const char* arg2) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read, in_write, out_read, out_write;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return false;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return false;
+  // The engine must not inherit this program's ends, or its input would never end.
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_read;
+  si.hStdOutput = out_write;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  std::string line = "\"" + path + "\"";
+  for (const char* arg : {arg1, arg2})
+    if (arg) line += std::string(" ") + arg;
+  const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  if (!started) return false;
+  CloseHandle(pi.hThread);
+  e.process = pi.hProcess;
+  e.to_engine = in_write;
+  e.from_engine = out_read;
+  return true;
+}
+
+bool write_all(Engine& e, const std::string& text) {
+  DWORD n = 0;
+  return WriteFile(e.to_engine, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) && n == text.size();
+}
+
+int read_some(Engine& e, char* buf, int size) {
+  DWORD n = 0;
+  return ReadFile(e.from_engine, buf, static_cast<DWORD>(size), &n, nullptr) ? static_cast<int>(n) : 0;
+}
+
+void close_input(Engine& e) { CloseHandle(e.to_engine); }
+
+// The exit status once the engine has ended.
+int wait_engine(Engine& e) {
+  CloseHandle(e.from_engine);
+  WaitForSingleObject(e.process, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(e.process, &code);
+  CloseHandle(e.process);
+  return static_cast<int>(code);
+}
+#else
+constexpr const char* ENGINE_NAME = "quorvik";
 
 bool start_engine(Engine& e, const std::string& path, const char* arg1, const char* arg2) {
   int in[2], out[2];
@@ -52,22 +117,40 @@ bool start_engine(Engine& e, const std::string& path, const char* arg1, const ch
   return true;
 }
 
-void send(Engine& e, const std::string& line) {
-  std::string text = line + "\n";
-  if (write(e.to_engine, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::perror("write");
+bool write_all(Engine& e, const std::string& text) {
+  return write(e.to_engine, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-// One line without its newline; false at end of output.
+int read_some(Engine& e, char* buf, int size) {
+  ssize_t n = read(e.from_engine, buf, static_cast<size_t>(size));
+  return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void close_input(Engine& e) { close(e.to_engine); }
+
+int wait_engine(Engine& e) {
+  close(e.from_engine);
+  int status = 0;
+  waitpid(e.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+#endif
+
+void send(Engine& e, const std::string& line) {
+  if (!write_all(e, line + "\n")) std::perror("write");
+}
+
+// One line without its line end (LF, or CR LF from a Windows engine); false at end of output.
 bool read_line(Engine& e, std::string& line) {
   for (;;) {
     size_t nl = e.buffer.find('\n');
     if (nl != std::string::npos) {
-      line = e.buffer.substr(0, nl);
+      line = e.buffer.substr(0, nl > 0 && e.buffer[nl - 1] == '\r' ? nl - 1 : nl);
       e.buffer.erase(0, nl + 1);
       return true;
     }
     char chunk[4096];
-    ssize_t n = read(e.from_engine, chunk, sizeof chunk);
+    int n = read_some(e, chunk, sizeof chunk);
     if (n <= 0) return false;
     e.buffer.append(chunk, static_cast<size_t>(n));
   }
@@ -75,12 +158,11 @@ bool read_line(Engine& e, std::string& line) {
 
 void stop_engine(Engine& e) {
   send(e, "quit");
-  close(e.to_engine);
+  close_input(e);
   std::string line;
   while (read_line(e, line)) {
   }
-  close(e.from_engine);
-  waitpid(e.pid, nullptr, 0);
+  wait_engine(e);
 }
 
 double now_seconds() {
@@ -99,17 +181,14 @@ BenchRun run_bench(const std::string& path, int depth) {
   Engine e;
   const std::string d = std::to_string(depth);
   if (!start_engine(e, path, "bench", d.c_str())) return r;
-  close(e.to_engine);
+  close_input(e);
   std::string line;
   while (read_line(e, line)) {
     std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
     std::sscanf(line.c_str(), "NPS     : %llu", &r.nps);
     std::sscanf(line.c_str(), "Time    : %lld", &r.ms);
   }
-  close(e.from_engine);
-  int status = 0;
-  waitpid(e.pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.nodes = 0;
+  if (wait_engine(e) != 0) r.nodes = 0;
   return r;
 }
 
@@ -239,8 +318,8 @@ int main(int argc, char** argv) {
   }
   if (engine.empty()) {
     std::string self = argv[0];
-    size_t slash = self.rfind('/');
-    engine = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quorvik";
+    size_t slash = self.find_last_of("/\\");
+    engine = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + ENGINE_NAME;
   }
   if (!other.empty()) return compare(engine, other, pairs, depth);
   bench_signature(engine, depth);

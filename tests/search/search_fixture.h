@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -17,43 +16,21 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "test_support.h"
+#include "uci/stdin_pipe.h"
 
 // The poller reads standard input every 1024 nodes; an open pipe with nothing in it
 // keeps whatever the test runner's input holds away from the search.
 class QuietStdin {
  public:
-  QuietStdin() {
-    saved_ = dup(0);  // -1 when the runner started us without a standard input
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    if (fds[0] != 0) {
-      dup2(fds[0], 0);
-      close(fds[0]);
-    }
-    writer_ = fds[1];
-    input_reset();
-  }
-  ~QuietStdin() {
-    if (writer_ < 0) return;
-    if (saved_ >= 0) {
-      dup2(saved_, 0);
-      close(saved_);
-    } else {
-      close(0);
-    }
-    close(writer_);
-    input_reset();
-  }
+  QuietStdin() : pipe_(stdin_pipe_open()) {}
+  ~QuietStdin() { stdin_pipe_restore(pipe_); }
   // Lines the poller will find waiting, as if a GUI had sent them.
-  void send(const std::string& text) {
-    if (writer_ >= 0 && write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
-  }
+  void send(const std::string& text) { stdin_pipe_write(pipe_, text); }
   QuietStdin(const QuietStdin&) = delete;
   QuietStdin& operator=(const QuietStdin&) = delete;
 
  private:
-  int saved_ = -1;
-  int writer_ = -1;
+  StdinPipe pipe_;
 };
 
 class SearchTest : public testing::Test {

@@ -35,7 +35,7 @@ TEST_F(TablebaseTest, ConfigureFollowsTheTablesFound) {
   tb_configure(no_tables_dir().c_str());
   EXPECT_EQ(tb_piece_limit, 0);
   // A list reaches the tables in any of its directories.
-  tb_configure((no_tables_dir() + ":" + shared_path("syzygy")).c_str());
+  tb_configure((no_tables_dir() + PATH_LIST_SEPARATOR + shared_path("syzygy")).c_str());
   EXPECT_EQ(tb_piece_limit, 5);
   // An empty path switches the tables off; probing must then not reach the library.
   tb_configure("");

@@ -69,15 +69,7 @@ TEST_F(InputReader, PositionLinesStayWholeUpToTheLongLineSize) {
 TEST_F(InputReader, PositionLineBeyondTheLongLineSizeIsCutNotOverrun) {
   std::string line = "position startpos moves " + std::string(LONG_LINE_SIZE + 100, 'a');
   // More than a pipe holds: a file serves as standard input instead.
-  std::string path = testing::TempDir() + "quorvik_input_XXXXXX";
-  int fd = mkstemp(&path[0]);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  lseek(fd, 0, SEEK_SET);
-  dup2(fd, 0);
-  close(fd);
-  unlink(path.c_str());
-  input_reset();
+  ASSERT_TRUE(stdin_pipe_use_file(pipe_, line, testing::TempDir()));
   std::vector<std::string> lines = read_all(LOOP_LINE_SIZE);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), static_cast<size_t>(LONG_LINE_SIZE - 1));
