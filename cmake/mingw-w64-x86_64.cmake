@@ -7,6 +7,10 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+# A cross build cannot tune for the machine it runs on; x86-64-v2 (popcount, SSE4.2) runs on
+# every 64-bit Windows PC of the last fifteen years.
+set(QUORVIK_ARCH x86-64-v2 CACHE STRING "Target processor")
+
 # Everything from the compiler's own runtime is linked in, so the .exe needs nothing but
 # what every Windows has: KERNEL32 and msvcrt.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

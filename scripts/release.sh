@@ -4,13 +4,14 @@
 # taken from the fetched Fathom source by the install step).
 #   dist/quorvik-<version>-linux-x86-64-v3.tar.gz   BMI2 and AVX2 (Intel Haswell, AMD Excavator, later)
 #   dist/quorvik-<version>-linux-x86-64-v2.tar.gz   popcount and SSE4.2, for older processors
+#   dist/quorvik-<version>-windows-x86-64-v2.zip     quorvik.exe, cross-built with mingw-w64
 # The version is the one of project() in CMakeLists.txt.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
-require_packages cmake gcc g++ make git
+require_packages cmake gcc g++ make git g++-mingw-w64-x86-64-posix
 
 version="$(sed -nE 's/^project\(quorvik VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")"
 if [ -z "$version" ]; then
@@ -48,3 +49,10 @@ for arch in x86-64-v3 x86-64-v2; do
   stage "$name" -DQUORVIK_ARCH="$arch" -DCMAKE_EXE_LINKER_FLAGS=-static
   pack_tar "$name"
 done
+
+# Windows: the toolchain file links statically and builds for x86-64-v2, as
+# scripts/build-windows.sh does. A zip, since Windows opens that without other tools.
+name="quorvik-$version-windows-x86-64-v2"
+stage "$name" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORVIK_ARCH=x86-64-v2
+(cd "$work/$name" && cmake -E tar cf "$dist/$name.zip" --format=zip "$name")
+echo "release: $dist/$name.zip"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and protocol tests in an optimised build, the same
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing
-# run of the command dispatcher. Exits non-zero when any step fails.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build's
+# tests under wine, and a bounded fuzzing run of the command dispatcher. Exits non-zero
+# when any step fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,6 +40,10 @@ echo "== Sanitizer build and tests =="
 build_tree build-sanitize -DQUORVIK_SANITIZE=ON
 ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   run_tests build-sanitize "Sanitizer tests"
+
+echo "== Windows build and tests under wine =="
+"$root/scripts/build-windows.sh" --tests
+run_tests build-windows "Windows tests (wine)"
 
 echo "== Fuzzing =="
 fuzz_status=0

@@ -10,7 +10,8 @@ export WINEPREFIX
 
 if [ "${1:-}" = "--prefix-only" ]; then
   # wineboot creates the prefix and returns once it is ready; its chatter is not ours.
-  wine wineboot --init >/dev/null 2>&1
+  # Without the .NET and HTML engines it would offer to download them.
+  WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >/dev/null 2>&1
   exit 0
 fi
 

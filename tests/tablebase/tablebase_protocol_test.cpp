@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,8 +65,13 @@ class TablebasePathChanges : public testing::Test {
   void SetUp() override {
     no_tables_ = make_temp_dir("quorvik-no-tables-");
     only_kqvk_ = make_temp_dir("quorvik-kqvk-");
-    for (const std::string& name : KQVK_FILES)
-      ASSERT_EQ(symlink(shared_path("syzygy/" + name).c_str(), (only_kqvk_ + "/" + name).c_str()), 0);
+    for (const std::string& name : KQVK_FILES) {
+      // Copies rather than links, which Windows grants only to administrators; the shared
+      // files are read-only, and read-only copies could not be removed there.
+      std::ofstream(only_kqvk_ + "/" + name, std::ios::binary)
+          << std::ifstream(shared_path("syzygy/" + name), std::ios::binary).rdbuf();
+      ASSERT_TRUE(std::filesystem::exists(only_kqvk_ + "/" + name));
+    }
     stderr_file_ = no_tables_ + ".stderr";
     // The child inherits standard error from this process at the fork.
     int saved = dup(2);
@@ -80,15 +86,16 @@ class TablebasePathChanges : public testing::Test {
   }
   void TearDown() override {
     engine_stop(e_);
-    for (const std::string& name : KQVK_FILES) unlink((only_kqvk_ + "/" + name).c_str());
-    rmdir(only_kqvk_.c_str());
-    rmdir(no_tables_.c_str());
-    unlink(stderr_file_.c_str());
+    std::filesystem::remove_all(only_kqvk_);
+    std::filesystem::remove_all(no_tables_);
+    std::filesystem::remove(stderr_file_);
   }
 
+  // Named after the process, so that test runs side by side keep apart.
   static std::string make_temp_dir(const std::string& prefix) {
-    std::string path = testing::TempDir() + prefix + "XXXXXX";
-    EXPECT_NE(mkdtemp(&path[0]), nullptr) << path;
+    std::string path = testing::TempDir() + prefix + std::to_string(getpid());
+    std::filesystem::remove_all(path);
+    EXPECT_TRUE(std::filesystem::create_directory(path)) << path;
     return path;
   }
 
