@@ -28,13 +28,14 @@
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "uci/input.h"
+#include "../tests/uci/stdin_pipe.h"
 
 namespace {
 
 enum Variant { PLAIN, SEARCHMOVES, MATE, PONDER, VARIANT_COUNT };
 const char* const VARIANT_NAMES[VARIANT_COUNT] = {"plain", "searchmoves (all moves)", "mate 60", "ponder + ponderhit"};
 
-int input_writer = -1;
+StdinPipe input;
 
 SearchLimits limits_for(Variant v, Position& pos, int depth) {
   SearchLimits l;
@@ -49,7 +50,7 @@ SearchLimits limits_for(Variant v, Position& pos, int depth) {
   if (v == PONDER) {
     l.ponder = 1;
     // Seen at the first poll; the search then goes on to its depth and answers.
-    if (write(input_writer, "ponderhit\n", 10) != 10) std::exit(1);
+    stdin_pipe_write(input, "ponderhit\n");
   }
   return l;
 }
@@ -84,14 +85,16 @@ int main(int argc, char** argv) {
   kpk_init();
   tt_resize(64);
   // The poller reads a pipe that only this program writes to.
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  dup2(fds[0], 0);
-  input_writer = fds[1];
-  input_reset();
+  input = stdin_pipe_open();
+  if (input.writer < 0) return 1;
   // The searches' info and bestmove lines are not the figures.
+#ifdef _WIN32
+  const char* const NULL_DEVICE = "NUL";
+#else
+  const char* const NULL_DEVICE = "/dev/null";
+#endif
   const int figures = dup(1);
-  const int null_fd = open("/dev/null", O_WRONLY);
+  const int null_fd = open(NULL_DEVICE, O_WRONLY);
   dup2(null_fd, 1);
 
   std::vector<double> ratios[VARIANT_COUNT];

@@ -9,20 +9,27 @@ set(WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix;WINEDEBUG=-all")
 add_test(NAME windows_wine_prefix COMMAND ${WINE_RUN} --prefix-only)
 set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${WINE_ENV}")
 
-# Name, then gtest filter. The perft suite runs once, through the binary; the perft counts
-# and the hostile-input tests check code that no system difference reaches, and take
-# long. The console tests run apart, inside a terminal.
-set(WINE_TEST_GROUPS
-  windows_perfttest "Protocol.PerfttestArgumentRunsTheSuiteAndExits"
-  windows_protocol "Protocol.*:BookProtocol.*:TablebaseProtocol.*:EngineBinary.*:-Protocol.Perfttest*"
-  windows_unit "*:-Protocol.*:BookProtocol.*:TablebaseProtocol.*:EngineBinary.*:ConsoleInput.*:Perft.*:HostileInput.*")
-while(WINE_TEST_GROUPS)
-  list(POP_FRONT WINE_TEST_GROUPS name filter)
-  add_test(NAME ${name} COMMAND ${WINE_RUN} $<TARGET_FILE:quorvik_tests> --gtest_filter=${filter})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${WINE_ENV}" TIMEOUT 900)
-endwhile()
+# The perft suite, the longest single test, runs once and through the binary; the perft
+# counts and the hostile-input tests check code that no system difference reaches, and
+# take long. The console tests run apart, inside a terminal. Everything else is split
+# into shards by GoogleTest itself, so that tests added later find a place by themselves.
+set(WINE_SHARDS 4)
+set(WINE_SHARD_FILTER "*:-Protocol.Perfttest*:Perft.*:HostileInput.*:ConsoleInput.*")
+add_test(NAME windows_perfttest COMMAND ${WINE_RUN} $<TARGET_FILE:quorvik_tests>
+         --gtest_filter=Protocol.PerfttestArgumentRunsTheSuiteAndExits)
+set_tests_properties(windows_perfttest PROPERTIES ENVIRONMENT "${WINE_ENV}")
+math(EXPR last_shard "${WINE_SHARDS} - 1")
+foreach(shard RANGE ${last_shard})
+  add_test(NAME windows_shard_${shard} COMMAND ${WINE_RUN} $<TARGET_FILE:quorvik_tests> --gtest_filter=${WINE_SHARD_FILTER})
+  set_tests_properties(windows_shard_${shard} PROPERTIES
+                       ENVIRONMENT "${WINE_ENV};GTEST_TOTAL_SHARDS=${WINE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+endforeach()
 
 add_test(NAME windows_console COMMAND ${WINE_RUN} --console $<TARGET_FILE:quorvik_tests> --gtest_filter=ConsoleInput.*)
+set_tests_properties(windows_console PROPERTIES ENVIRONMENT "${WINE_ENV}")
 add_test(NAME windows_unix_pipe COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/unix_pipe_test.sh $<TARGET_FILE:quorvik>)
-set_tests_properties(windows_console windows_unix_pipe PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${WINE_ENV}"
-                     TIMEOUT 900)
+set_tests_properties(windows_unix_pipe PROPERTIES ENVIRONMENT "${WINE_ENV}")
+
+get_property(wine_tests DIRECTORY PROPERTY TESTS)
+list(REMOVE_ITEM wine_tests windows_wine_prefix)
+set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)

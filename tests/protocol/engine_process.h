@@ -40,6 +40,8 @@ int engine_wait_exit(EngineProcess& e, int timeout_ms = LINE_TIMEOUT_MS);
 void engine_stop(EngineProcess& e);
 // Milliseconds of a steady clock, for the timeouts.
 int64_t engine_clock_ms();
+// Processor time the running engine has used so far, user and system, in milliseconds.
+int64_t engine_cpu_ms(const EngineProcess& e);
 
 #ifdef _WIN32
 // Starts the engine reading this process's console, as when a user runs it in a console

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "protocol/engine_process.h"
@@ -80,6 +81,17 @@ int engine_wait_exit(EngineProcess& e, int timeout_ms) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Fields 14 and 15 of the kernel's process record, in clock ticks.
+int64_t engine_cpu_ms(const EngineProcess& e) {
+  std::ifstream stat("/proc/" + std::to_string(e.pid) + "/stat");
+  std::string field;
+  for (int i = 1; i <= 13 && stat >> field; ++i) {
+  }
+  int64_t user = 0, system = 0;
+  stat >> user >> system;
+  return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 void engine_stop(EngineProcess& e) {

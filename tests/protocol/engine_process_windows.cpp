@@ -152,6 +152,13 @@ int engine_wait_exit(EngineProcess& e, int timeout_ms) {
   return static_cast<int>(code);
 }
 
+int64_t engine_cpu_ms(const EngineProcess& e) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(handle_of(e.pid), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& t) { return (int64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return (ticks(kernel) + ticks(user)) / 10000;  // 100-nanosecond units
+}
+
 void engine_stop(EngineProcess& e) {
   if (e.pid >= 0) {
     TerminateProcess(handle_of(e.pid), 1);

@@ -1,10 +1,8 @@
 // Pondering as GUIs drive it: no bestmove while the GUI ponders, however the search ends;
 // ponderhit hands over to the clock, stop and quit end it at once; the ponder move.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,17 +19,6 @@ class Ponder : public Protocol {
   void expect_still_pondering() {
     send("isready");
     for (const std::string& l : until("readyok")) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove while pondering";
-  }
-
-  // Processor time the engine has used, in clock ticks (user and system).
-  long cpu_ticks() {
-    std::ifstream stat("/proc/" + std::to_string(engine_.pid) + "/stat");
-    std::string field;
-    for (int i = 1; i <= 13 && stat >> field; ++i) {
-    }
-    long user = 0, system = 0;
-    stat >> user >> system;
-    return user + system;
   }
 };
 
@@ -96,10 +83,9 @@ TEST_F(Ponder, WaitingForTheGuiCostsNoProcessorTime) {
   send("go ponder depth 2");
   until("info depth 2 ");
   expect_still_pondering();
-  const long before = cpu_ticks();
+  const int64_t before = engine_cpu_ms(engine_);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  const long used = cpu_ticks() - before;
-  EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 300) << "the waiting engine kept a processor busy";
+  EXPECT_LT(engine_cpu_ms(engine_) - before, 300) << "the waiting engine kept a processor busy";
   send("stop");
   until("bestmove ");
   quit();
