@@ -111,7 +111,9 @@ int32_t stdin_source_read(char* dst, int32_t room, bool wait) {
 }
 
 // The thread may sit in a read of the old input for ever (a console nobody types into);
-// it is told to leave, and frees its record when that read returns.
+// it is told to leave, and frees its record when that read returns. Whoever replaced the
+// input keeps the old handle open until then, or a new handle of the same value could be
+// read in its place.
 void stdin_source_reset() {
   StdinReader* r = reader;
   reader = nullptr;

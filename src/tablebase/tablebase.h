@@ -13,7 +13,8 @@ extern int32_t tb_piece_limit;
 
 // ---- Functions -------------------------------------------------------------
 
-// Initialises the library with a path list (':'-separated on POSIX) and sets the limit.
+// Initialises the library with a path list and sets the limit. The library separates the
+// directories by ':', or by ';' on Windows, where drive letters hold ':'.
 void tb_configure(const char* path);
 
 // Win/draw/loss from the side to move, -2..2; false when the probe failed.

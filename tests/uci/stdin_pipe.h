@@ -125,22 +125,27 @@ inline void stdin_pipe_write(const StdinPipe& p, const std::string& text) {
 
 // Waits, like the write, until the reader has seen the end of input.
 inline void stdin_pipe_end(StdinPipe& p) {
-  if (p.writer < 0) return;
-  CloseHandle(stdin_handle_of(p.writer));
+  if (p.writer >= 0) CloseHandle(stdin_handle_of(p.writer));
   p.writer = -1;
   for (ULONGLONG deadline = GetTickCount64() + STDIN_PIPE_DELIVERY_MS;
        !input_buffer.at_end && GetTickCount64() < deadline;)
     if (!input_fill(false)) Sleep(1);
 }
 
-inline void stdin_pipe_restore(StdinPipe& p) {
-  // Closing the writer first ends any read the reader thread still has running.
-  if (p.writer >= 0) CloseHandle(stdin_handle_of(p.writer));
-  p.writer = -1;
-  SetStdHandle(STD_INPUT_HANDLE, stdin_handle_of(p.saved_stdin));
+// The engine's reader thread must be done with the handle before it is closed: a new pipe
+// may get the same handle value, and a read still running on the old one would then take
+// the new pipe's bytes. Once the end of input has reached the buffer, the thread has left.
+inline void stdin_pipe_let_go(StdinPipe& p) {
+  stdin_pipe_end(p);
   input_reset();
   if (p.reader >= 0) CloseHandle(stdin_handle_of(p.reader));
   p.reader = -1;
+}
+
+inline void stdin_pipe_restore(StdinPipe& p) {
+  stdin_pipe_let_go(p);
+  SetStdHandle(STD_INPUT_HANDLE, stdin_handle_of(p.saved_stdin));
+  input_reset();
   clear_pending_lines();
 }
 
@@ -153,12 +158,9 @@ inline bool stdin_pipe_use_file(StdinPipe& p, const std::string& text, const std
   DWORD n = 0;
   bool written = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) && n == text.size();
   SetFilePointer(f, 0, nullptr, FILE_BEGIN);
-  // The pipe is done with: its writer goes first, which ends any read of it still running.
-  if (p.writer >= 0) CloseHandle(stdin_handle_of(p.writer));
-  p.writer = -1;
+  stdin_pipe_let_go(p);
   SetStdHandle(STD_INPUT_HANDLE, f);
   input_reset();
-  if (p.reader >= 0) CloseHandle(stdin_handle_of(p.reader));
   p.reader = reinterpret_cast<intptr_t>(f);  // the restore closes it
   return written;
 }
