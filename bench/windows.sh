@@ -3,7 +3,7 @@
 # speed and the time from start to the first "uciok", the two binaries run in turn, round
 # after round, so that the load of a shared machine falls on both alike; then the size of
 # quorvik.exe. Builds both in temporary trees (the Windows one with the toolchain file).
-# Under wine the start-up includes starting wine itself, which Windows does not pay.
+# Under wine the start-up includes wine's own start of a process, which Windows does not pay.
 # Usage: bench/windows.sh [rounds] [depth]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,13 +11,16 @@ rounds=${1:-10}
 depth=${2:-13}
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cmake -S "$root" -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_ARCH=x86-64-v2 >/dev/null
 cmake -S "$root" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_ARCH=x86-64-v2 >/dev/null
 for tree in linux windows; do cmake --build "$work/$tree" --target quorvik -j "$(nproc)" >/dev/null; done
 
 export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all
+# A server that stays up for the whole run, so that no start-up pays for starting it.
+mkdir -p "$WINEPREFIX"
+wineserver -p
 WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >/dev/null 2>&1
 linux=("$work/linux/quorvik")
 windows=(wine "$work/windows/quorvik.exe")
@@ -32,7 +35,8 @@ startup_ms() {
 for _ in $(seq "$rounds"); do
   for name in linux windows; do
     declare -n cmd="$name"
-    "${cmd[@]}" bench "$depth" 2>/dev/null | awk -v t="$name" '/^Nodes/ {n=$3} /^NPS/ {print t, "bench", n, $3}'
+    # The Windows build ends its lines with CR LF.
+    "${cmd[@]}" bench "$depth" 2>/dev/null | tr -d '\r' | awk -v t="$name" '/^Nodes/ {n=$3} /^NPS/ {print t, "bench", n, $3}'
     echo "$name startup - $(startup_ms "${cmd[@]}")"
   done
 done >"$work/runs"
