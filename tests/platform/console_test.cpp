@@ -1,9 +1,10 @@
 // The Windows engine at a console, typed into as a user types: key-down and key-up events.
 // Wine offers a console only inside a terminal, so the test command runs these inside a
-// terminal multiplexer; without a console they are skipped.
+// terminal multiplexer; elsewhere, without a console, they are skipped.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ constexpr int CONSOLE_REPLY_MS = 30000;
 
 class ConsoleInput : public testing::Test {
  protected:
+  // The test command runs these inside a terminal and says so: there a missing console is
+  // a failure, not a reason to skip.
   void SetUp() override {
-    if (!engine_start_at_console(engine_)) GTEST_SKIP() << "no console";
+    if (engine_start_at_console(engine_)) return;
+    if (std::getenv("QUORVIK_CONSOLE_EXPECTED")) FAIL() << "no console inside the terminal";
+    GTEST_SKIP() << "no console";
   }
   // Wine keeps the console read of an engine that has exited pending, and that read takes
   // the next line typed: an empty line is left for it, which a later engine ignores.
