@@ -23,30 +23,30 @@ Activity activity(const Position& pos, int color, const Bitboard* pawn_attacks, 
   Score mobility = 0;
   Score threats = 0;
   int units = 0;
+  // One piece's share from its attack set; only knights and bishops count as threats.
+  auto add = [&](Bitboard a, const Score* mobility_table, int zone_units, bool minor) {
+    mobility += mobility_table[popcount(a & area)];
+    if (minor && (a & enemy[ROOK])) threats += MINOR_ATTACKS_ROOK;
+    if (minor && (a & enemy[QUEEN])) threats += MINOR_ATTACKS_QUEEN;
+    if (a & target.zone) units += zone_units;
+  };
 
   Bitboard knight_reach = 0;
   for (Bitboard b = own[KNIGHT]; b;) {
     const Bitboard a = knight_attacks[pop_lsb(b)];
-    mobility += knight_mobility[popcount(a & area)];
-    if (a & enemy[ROOK]) threats += MINOR_ATTACKS_ROOK;
-    if (a & enemy[QUEEN]) threats += MINOR_ATTACKS_QUEEN;
-    if (a & target.zone) units += KNIGHT_ATTACK_UNITS;
+    add(a, knight_mobility, KNIGHT_ATTACK_UNITS, true);
     knight_reach |= a;
   }
   Bitboard bishop_reach = 0;
   for (Bitboard b = own[BISHOP]; b;) {
     const Bitboard a = bishop_attacks(pop_lsb(b), occ);
-    mobility += bishop_mobility[popcount(a & area)];
-    if (a & enemy[ROOK]) threats += MINOR_ATTACKS_ROOK;
-    if (a & enemy[QUEEN]) threats += MINOR_ATTACKS_QUEEN;
-    if (a & target.zone) units += BISHOP_ATTACK_UNITS;
+    add(a, bishop_mobility, BISHOP_ATTACK_UNITS, true);
     bishop_reach |= a;
   }
   Bitboard rook_reach = 0;
   for (Bitboard b = own[ROOK]; b;) {
     const Bitboard a = rook_attacks(pop_lsb(b), occ);
-    mobility += rook_mobility[popcount(a & area)];
-    if (a & target.zone) units += ROOK_ATTACK_UNITS;
+    add(a, rook_mobility, ROOK_ATTACK_UNITS, false);
     rook_reach |= a;
   }
   // Only the first queen, the one on the lowest square, is asked for a check.
@@ -54,8 +54,7 @@ Activity activity(const Position& pos, int color, const Bitboard* pawn_attacks, 
   for (Bitboard b = own[QUEEN]; b;) {
     const bool first = b == own[QUEEN];
     const Bitboard a = queen_attacks(pop_lsb(b), occ);
-    mobility += queen_mobility[popcount(a & area)];
-    if (a & target.zone) units += QUEEN_ATTACK_UNITS;
+    add(a, queen_mobility, QUEEN_ATTACK_UNITS, false);
     if (first) queen_check = (a & (target.bishop_checks | target.rook_checks)) != 0;
   }
 
