@@ -97,6 +97,7 @@ static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int 
     const Move m = *p;
     if (see(pos, m) < 0) continue;
     make_move(pos, m);
+    tt_prefetch(pos.key);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
@@ -166,6 +167,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
         const int r = 3 + depth / 4 + (improving ? 1 : 0);
         frame->current_move = MOVE_NULL;
         make_null_move(pos);
+        tt_prefetch(pos.key);
         const int score = -alpha_beta(pos, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
         unmake_null_move(pos);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
@@ -240,11 +242,12 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
     make_move(pos, m);
+    // Requested before the legality test, which then runs while the slot is fetched.
+    tt_prefetch(pos.key);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
     }
-    tt_prefetch(pos.key);
     if (singular_candidate) {
       // Is the table move the only good one? Search the rest at half depth just below
       // its score; if they all fail low, the table move earns an extension.

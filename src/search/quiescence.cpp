@@ -46,11 +46,12 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
     if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
 
     make_move(pos, m);
+    // Requested before the legality test, which then runs while the slot is fetched.
+    tt_prefetch(pos.key);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
     }
-    tt_prefetch(pos.key);
     const int score = -quiescence(pos, frame + 1, -beta, -alpha, ply + 1);
     unmake_move(pos, m);
     if (search_state.stop) return 0;
