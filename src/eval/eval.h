@@ -169,6 +169,13 @@ int evaluate(const Position& pos);
 // The same value, always computed from the terms.
 int compute_evaluation(const Position& pos);
 
+// Requests the two cache slots that evaluate will read for this position, so that a
+// search can start them on their way as soon as a move is made.
+inline void evaluation_prefetch(const Position& pos) {
+  __builtin_prefetch(&eval_cache[pos.key & (EVAL_CACHE_SIZE - 1)]);
+  __builtin_prefetch(&pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)]);
+}
+
 // Each term from the named colour's side unless it says White minus Black.
 Score eval_pawns(const Position& pos);  // White minus Black, through pawn_hash
 PawnSets pawn_sets(const Position& pos);

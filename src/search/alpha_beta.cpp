@@ -98,6 +98,7 @@ static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int 
     if (see(pos, m) < 0) continue;
     make_move(pos, m);
     tt_prefetch(pos.key);
+    evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
@@ -168,6 +169,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
         frame->current_move = MOVE_NULL;
         make_null_move(pos);
         tt_prefetch(pos.key);
+        evaluation_prefetch(pos);
         const int score = -alpha_beta(pos, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
         unmake_null_move(pos);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
@@ -242,8 +244,9 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
     make_move(pos, m);
-    // Requested before the legality test, which then runs while the slot is fetched.
+    // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
+    evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;

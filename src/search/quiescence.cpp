@@ -46,8 +46,9 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
     if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
 
     make_move(pos, m);
-    // Requested before the legality test, which then runs while the slot is fetched.
+    // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
+    evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
