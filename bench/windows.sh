@@ -47,11 +47,13 @@ awk '
     for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[b] < v[a]) { x = v[a]; v[a] = v[b]; v[b] = x }
     return (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
   }
-  $2 == "bench" { nps[$1] = nps[$1] " " $4; nodes[$3] = 1 }
+  $2 == "bench" { nps[$1] = nps[$1] " " $4; nodes[$3] = 1; last[$1] = $4 }
+  # Both runs of a round met about the same load, so their ratio is the steadier figure.
+  $2 == "bench" && $1 == "windows" { ratios = ratios " " last["windows"] / last["linux"] }
   $2 == "startup" { ms[$1] = ms[$1] " " $4 }
   END {
-    printf "bench NPS median: linux %d, windows under wine %d, ratio windows/linux %.3f\n",
-      median(nps["linux"]), median(nps["windows"]), median(nps["windows"]) / median(nps["linux"])
+    printf "bench NPS median: linux %d, windows under wine %d; median of the rounds ratios windows/linux %.3f\n",
+      median(nps["linux"]), median(nps["windows"]), median(ratios)
     printf "start-up to uciok median: linux %d ms, windows under wine %d ms\n", median(ms["linux"]), median(ms["windows"])
     for (k in nodes) c++
     if (c != 1) print "node counts differ between the builds!"
