@@ -7,6 +7,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/history.h"
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -21,6 +22,9 @@ RootLine root_lines[MAX_LINES];
 
 static SearchFrame frames[FRAME_STACK_SIZE];
 static int previous_line_count;
+// A level chooses among the lines of its last complete iteration: one that was cut short
+// mixes new lines with old ones, which may name the same move twice.
+static RootLine level_lines[MAX_LINES];
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -203,27 +207,42 @@ void run_search(Position& pos, const SearchLimits& limits) {
   previous_line_count = 0;
   std::memset(frames, 0, sizeof(frames));
 
+  // A level searches and chooses in the tables' endings too, as players do; the probes in
+  // the tree still keep it from throwing a table result away unseen.
+  const StrengthLevel level = level_for_search(limits);
   MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
-  const int unlisted = restrict_root(root_moves, limits, allowed);
-  if (root_tablebase_move(pos, allowed)) return;
+  int unlisted = restrict_root(root_moves, limits, allowed);
+  if (!level.active && root_tablebase_move(pos, allowed)) return;
   if (root_moves.count == 0) {
     answer_bestmove(pos, MOVE_NONE, nullptr);
     return;
   }
 
-  const int max_depth = depth_limit(limits, pos.side);
+  int max_depth = depth_limit(limits, pos.side);
+  int wanted_lines = multi_pv;
+  if (level.active) {
+    unlisted = level_screen_root(pos, allowed, unlisted);
+    if (level.depth_limit < max_depth) max_depth = level.depth_limit;
+    if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
+    if (level.lines > wanted_lines) wanted_lines = level.lines;
+  }
   const int32_t mate_score = mate_target(limits);
-  int line_count = multi_pv < allowed.count ? multi_pv : allowed.count;
+  int line_count = wanted_lines < allowed.count ? wanted_lines : allowed.count;
   if (line_count > MAX_LINES) line_count = MAX_LINES;
   if (line_count < 1) line_count = 1;
   std::memset(root_lines, 0, sizeof(RootLine) * line_count);
+  // A level's own extra lines stay quiet unless the interface asked for several.
+  const int printed_lines = multi_pv > 1 ? line_count : 1;
+  int level_depth = 0;
+  Move last_printed = MOVE_NONE;
 
   const SearchFrame* root = frames + ROOT_FRAME;
   for (int depth = 1; depth <= max_depth; ++depth) {
     if (search_state.stop) break;
     search_state.iteration_depth = depth;
-    for (int k = 0; k < line_count; ++k) {
+    int k = 0;
+    for (; k < line_count; ++k) {
       if (search_state.stop) break;
       for (int j = 0; j < k; ++j) root_exclusion.moves[unlisted + j] = root_lines[j].first_move;
       root_exclusion.count = unlisted + k;
@@ -237,7 +256,13 @@ void run_search(Position& pos, const SearchLimits& limits) {
       line.score = score;
       line.pv_length = root->pv_length;
       std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
+      if (k >= printed_lines) continue;
       print_info(pos, depth, k, score, line.pv, line.pv_length);
+      last_printed = line.first_move;
+    }
+    if (level.active && k == line_count) {
+      std::memcpy(level_lines, root_lines, sizeof(RootLine) * line_count);
+      level_depth = depth;
     }
     root_exclusion.count = 0;
     previous_line_count = line_count;
@@ -250,6 +275,14 @@ void run_search(Position& pos, const SearchLimits& limits) {
     if (search_state.stop) break;
   }
   root_exclusion.count = 0;
+  const RootLine* played = root_lines;
+  if (level_depth > 0) {
+    const int k = level_choose_line(level_lines, line_count, level);
+    played = level_lines + k;
+    search_state.best_move = played->first_move;
+    // The last info line names the move played, so that the interface shows its line.
+    if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+  }
   if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
-  answer_bestmove(pos, search_state.best_move, root_lines);
+  answer_bestmove(pos, search_state.best_move, played);
 }

@@ -4,6 +4,7 @@
 #include "eval/eval.h"
 #include "eval/pst.h"
 #include "search/history.h"
+#include "search/random.h"
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
@@ -60,6 +61,12 @@ static void run_bench_command(const char* line, Position&) { run_bench(depth_arg
 static void run_eval(const char*, Position& pos) { eval_trace(pos); }
 static void run_dupcheck(const char*, Position& pos) { cmd_dupcheck(pos); }
 static void run_illegalcheck(const char*, Position& pos) { cmd_illegalcheck(pos); }
+// A test replays a level's choices from a known seed; there is no option for it, since a
+// player has no use for a level that always answers alike.
+static void run_seed(const char* line, Position&) {
+  size_t len = std::strlen(line);
+  random_seed(static_cast<uint64_t>(static_cast<uint32_t>(parse_int(line + (len < 4 ? len : 4)))));
+}
 
 struct CommandEntry {
   const char* word;
@@ -83,6 +90,7 @@ static const CommandEntry COMMANDS[] = {
     {"eval", true, run_eval},
     {"dupcheck", true, run_dupcheck},
     {"illegalcheck", true, run_illegalcheck},
+    {"seed", false, run_seed},
 };
 
 void handle_command(const char* line, Position& pos) {

@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "eval/pst.h"
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -43,6 +44,10 @@ static void clear_hash(int32_t, const char*) { clear_search_tables(); }
 
 static void set_chess960(int32_t on, const char*) { chess960 = on != 0; }
 
+static void set_limit_strength(int32_t on, const char*) { limit_strength = on != 0; }
+
+static void set_elo(int32_t elo, const char*) { level_elo = elo; }
+
 static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
 static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
 
@@ -70,6 +75,10 @@ const EngineOption ENGINE_OPTIONS[] = {
      "empties the hash, history, killer and counter-move tables, as `ucinewgame` does, but keeps the position"},
     {"UCI_Chess960", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_chess960,
      "true, false: Chess960 castling text (the king takes its own rook) and display; the book is off"},
+    {"UCI_LimitStrength", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_limit_strength,
+     "true, false: play at the strength `UCI_Elo` names instead of at full strength"},
+    {"UCI_Elo", OPTION_SPIN, LEVEL_ELO_DEFAULT, nullptr, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr, set_elo,
+     "1000..2000: the rating played at while `UCI_LimitStrength` is on"},
 };
 const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

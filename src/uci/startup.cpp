@@ -5,6 +5,7 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "search/history.h"
+#include "search/random.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "tools/perft.h"
@@ -20,6 +21,7 @@ void engine_startup() {
   kpk_init();
   tt_resize(HASH_DEFAULT_MIB);
   history_clear();
+  random_seed(random_startup_seed());
 }
 
 void engine_shutdown() { tt_release(); }

@@ -1,0 +1,55 @@
+// From a rating to search limits: a table of measured anchor levels, interpolated between.
+#include <cmath>
+
+#include "search/level.h"
+
+bool limit_strength = false;
+int32_t level_elo = LEVEL_ELO_DEFAULT;
+
+namespace {
+
+struct LevelAnchor {
+  int32_t elo;
+  int32_t nodes;
+  int32_t depth;
+  int32_t lines;
+  int32_t spread;
+};
+
+// Tuned by self-play matches at 5+0.05 (bench/levels.sh) until neighbouring rows, 200
+// points apart, scored about 76% for the stronger one, and 2000 about 30% against the
+// whole engine. Fewer nodes weaken most; the spread adds the odd human-looking lapse and
+// keeps games from repeating.
+constexpr LevelAnchor LEVEL_ANCHORS[] = {
+    {1000, 400, 3, 6, 180},   {1200, 1000, 4, 5, 120},  {1400, 2500, 5, 5, 80},
+    {1600, 6000, 6, 4, 50},   {1800, 15000, 8, 4, 30},  {2000, 40000, 10, 3, 15},
+};
+constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
+
+int32_t round_between(int32_t a, int32_t b, double t) { return static_cast<int32_t>(std::lround(a + (b - a) * t)); }
+
+}  // namespace
+
+StrengthLevel strength_level(int32_t elo) {
+  if (elo < LEVEL_ELO_MIN) elo = LEVEL_ELO_MIN;
+  if (elo > LEVEL_ELO_MAX) elo = LEVEL_ELO_MAX;
+  int i = 0;
+  while (i + 2 < ANCHOR_COUNT && LEVEL_ANCHORS[i + 1].elo <= elo) ++i;
+  const LevelAnchor& lo = LEVEL_ANCHORS[i];
+  const LevelAnchor& hi = LEVEL_ANCHORS[i + 1];
+  const double t = static_cast<double>(elo - lo.elo) / (hi.elo - lo.elo);
+  StrengthLevel level;
+  level.active = true;
+  level.elo = elo;
+  // Strength grows with the logarithm of the nodes, so they are interpolated geometrically.
+  level.node_limit = static_cast<uint64_t>(std::llround(lo.nodes * std::pow(double(hi.nodes) / lo.nodes, t)));
+  level.depth_limit = round_between(lo.depth, hi.depth, t);
+  level.lines = round_between(lo.lines, hi.lines, t);
+  level.spread = round_between(lo.spread, hi.spread, t);
+  return level;
+}
+
+StrengthLevel level_for_search(const SearchLimits& limits) {
+  if (!limit_strength || limits.infinite || limits.mate > 0) return StrengthLevel{};
+  return strength_level(level_elo);
+}

@@ -1,0 +1,76 @@
+// What a level plays: a root freed of one-move blunders, then a weighted draw among the
+// lines its search found.
+#include <cmath>
+
+#include "movegen/legal_count.h"
+#include "search/level.h"
+#include "search/random.h"
+#include "search/search.h"
+
+namespace {
+
+// The side to move is checkmated. Known without the search: at a small depth, or with
+// its quiet moves pruned, the search can miss a mate one move away.
+bool mated(Position& pos) { return in_check(pos) && count_legal_moves(pos) == 0; }
+
+bool mates_at_once(Position& pos, Move m) {
+  make_move(pos, m);
+  const bool mate = mated(pos);
+  unmake_move(pos, m);
+  return mate;
+}
+
+bool allows_mate_at_once(Position& pos, Move m) {
+  make_move(pos, m);
+  MoveList replies;
+  generate_legal_moves(pos, replies);
+  bool mate = false;
+  for (int i = 0; i < replies.count && !mate; ++i) mate = mates_at_once(pos, replies.moves[i]);
+  unmake_move(pos, m);
+  return mate;
+}
+
+// Keeps the moves of allowed that pass the test, moving the others to the exclusion list;
+// a test that no move passes, or every move, changes nothing.
+int keep_moves(Position& pos, MoveList& allowed, int excluded, bool (*test)(Position&, Move), bool wanted) {
+  MoveList kept, dropped;
+  kept.count = dropped.count = 0;
+  for (int i = 0; i < allowed.count; ++i) {
+    MoveList& to = test(pos, allowed.moves[i]) == wanted ? kept : dropped;
+    to.moves[to.count++] = allowed.moves[i];
+  }
+  if (kept.count == 0 || dropped.count == 0) return excluded;
+  for (int i = 0; i < dropped.count; ++i) root_exclusion.moves[excluded++] = dropped.moves[i];
+  allowed = kept;
+  return excluded;
+}
+
+}  // namespace
+
+int level_screen_root(Position& pos, MoveList& allowed, int excluded) {
+  const int before = excluded;
+  excluded = keep_moves(pos, allowed, excluded, mates_at_once, true);
+  if (excluded != before) return excluded;
+  return keep_moves(pos, allowed, excluded, allows_mate_at_once, false);
+}
+
+int level_choose_line(const RootLine* lines, int count, const StrengthLevel& level) {
+  int top = 0;
+  for (int i = 1; i < count; ++i)
+    if (lines[i].score > lines[top].score) top = i;
+  const int32_t best = lines[top].score;
+  // Weights exp(-gap / spread): a mate or a table win over plain centipawns leaves the
+  // others no weight at all.
+  double weight[MAX_LINES];
+  double total = 0;
+  for (int i = 0; i < count; ++i) {
+    weight[i] = std::exp(-static_cast<double>(best - lines[i].score) / level.spread);
+    total += weight[i];
+  }
+  double r = random_unit() * total;
+  for (int i = 0; i < count; ++i) {
+    r -= weight[i];
+    if (r < 0) return i;
+  }
+  return top;  // rounding left r at 0 or above
+}
