@@ -106,6 +106,9 @@ void reset_engine() {
   handle_command("setoption name MultiPV value 1", fuzz_pos);
   handle_command("setoption name Style value PeSTO", fuzz_pos);
   handle_command("setoption name UCI_Chess960 value false", fuzz_pos);
+  handle_command("setoption name UCI_LimitStrength value false", fuzz_pos);
+  handle_command("setoption name UCI_Elo value 1500", fuzz_pos);
+  handle_command("seed 0", fuzz_pos);  // a level's choices replay with the input
   book_load("");  // no file of that name: drops any book and switches OwnBook off
   // An empty path would leave the library's old table count behind (it returns before
   // resetting it) over freed tables; a directory without tables resets it to 0.
