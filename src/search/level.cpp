@@ -18,11 +18,12 @@ struct LevelAnchor {
 
 // Tuned by self-play matches at 5+0.05 (bench/levels.sh) until neighbouring rows, 200
 // points apart, scored about 76% for the stronger one, and 2000 about 30% against the
-// whole engine. Fewer nodes weaken most; the spread adds the odd human-looking lapse and
-// keeps games from repeating.
+// whole engine. Nodes weigh most: in these matches 1.6 times the nodes is worth about 200
+// points. The spread adds the lapses that make a weak level human and its games varied;
+// three lines are choice enough, and each more line thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 400, 3, 6, 180},   {1200, 1000, 4, 5, 120},  {1400, 2500, 5, 5, 80},
-    {1600, 6000, 6, 4, 50},   {1800, 15000, 8, 4, 30},  {2000, 40000, 10, 3, 15},
+    {1000, 9000, 8, 3, 70},     {1200, 22000, 12, 3, 45},  {1400, 40000, 14, 3, 40},
+    {1600, 55000, 16, 3, 25},   {1800, 100000, 18, 3, 15}, {2000, 150000, 24, 2, 10},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
