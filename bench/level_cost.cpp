@@ -1,0 +1,117 @@
+// What a strength level costs: the root screen against mates in one, timed on the
+// benchmark positions, and one move of each level (from cleared tables, with a long clock
+// so that only the level's own limits end it) in nodes and milliseconds.
+//
+//   bench_level_cost [rounds]
+//
+// The screen runs once per move, before the search; its time is what a level adds to a
+// move beyond the search it asks for.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "eval/endgame.h"
+#include "eval/pst.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+#include "search/level.h"
+#include "search/limits.h"
+#include "search/random.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "tools/bench.h"
+#include "../tests/uci/stdin_pipe.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Microseconds per screened root, the median of the rounds.
+double screen_micros(int rounds) {
+  static Position pos;
+  std::vector<double> per_root;
+  const int reps = 200;
+  for (int r = 0; r < rounds; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const char* fen : BENCH_FENS) {
+      set_fen(pos, fen);
+      MoveList legal;
+      generate_legal_moves(pos, legal);
+      for (int i = 0; i < reps; ++i) {
+        MoveList allowed = legal;
+        level_screen_root(pos, allowed, 0);
+      }
+    }
+    per_root.push_back(seconds_since(t0) * 1e6 / (reps * BENCH_POSITION_COUNT));
+  }
+  std::sort(per_root.begin(), per_root.end());
+  return per_root[per_root.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  init_attack_tables();
+  init_zobrist();
+  init_eval_tables();
+  init_reduction_table();
+  kpk_init();
+  tt_resize(16);
+  StdinPipe input = stdin_pipe_open();
+  if (input.writer < 0) return 1;
+  // The searches' info and bestmove lines are not the figures.
+#ifdef _WIN32
+  const char* const NULL_DEVICE = "NUL";
+#else
+  const char* const NULL_DEVICE = "/dev/null";
+#endif
+  const int figures = dup(1);
+  dup2(open(NULL_DEVICE, O_WRONLY), 1);
+
+  const double screen = screen_micros(rounds);
+
+  struct Row {
+    int elo;
+    double nodes, ms;
+  } rows[6];
+  int row_count = 0;
+  static Position pos;
+  limit_strength = true;
+  random_seed(1);
+  for (int elo = LEVEL_ELO_MIN; elo <= LEVEL_ELO_MAX; elo += 200) {
+    level_elo = elo;
+    uint64_t nodes = 0;
+    double seconds = 0;
+    for (int r = 0; r < rounds; ++r) {
+      for (const char* fen : BENCH_FENS) {
+        set_fen(pos, fen);
+        history_clear();
+        tt_clear();
+        SearchLimits go = {};
+        go.wtime = go.btime = 3600000;
+        const auto t0 = std::chrono::steady_clock::now();
+        run_search(pos, go);
+        seconds += seconds_since(t0);
+        nodes += search_state.nodes;
+      }
+    }
+    const double moves = static_cast<double>(rounds) * BENCH_POSITION_COUNT;
+    rows[row_count++] = {elo, nodes / moves, seconds * 1000 / moves};
+  }
+  std::fflush(stdout);
+  dup2(figures, 1);
+  std::printf("root screen against mates in one: %.1f us per move (median of %d rounds)\n", screen, rounds);
+  std::printf("one move per level, benchmark positions, %d rounds:\n", rounds);
+  for (int i = 0; i < row_count; ++i)
+    std::printf("  UCI_Elo %d: %8.0f nodes %7.1f ms\n", rows[i].elo, rows[i].nodes, rows[i].ms);
+  return 0;
+}
