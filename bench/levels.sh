@@ -2,8 +2,8 @@
 # The strength levels measured against each other: for each pair of neighbouring ratings a
 # self-play match of the higher level against the lower one, and the top level against
 # the whole engine, at 5+0.05 from the shared 8-ply openings (every opening played with
-# both colours). Prints each match's score for the first engine and the rating difference
-# it shows. 200 points apart should score about 76%; full strength is about 2150 on the
+# both colours). Prints each match's score for the first engine, the rating difference
+# it shows and its forfeits. 200 points apart should score about 76%; full strength is about 2150 on the
 # same scale, so 2000 should score about 30% against it.
 #
 # Usage: bench/levels.sh [-g games] [-c concurrency] [-e engine] [rating ...]
@@ -45,7 +45,9 @@ engine_args() {
   fi
 }
 
-# One match; prints "first second games wins draws losses percent elo".
+# One match; prints "first second games wins draws losses percent elo forfeits". A
+# forfeit is a game lost on time, by an illegal move or by an engine that died or hung:
+# none should happen at any level, and a table with them says nothing about strength.
 match() {
   local first=$1 second=$2 out="$work/$1-$2.txt"
   # fastchess leaves its state file in the working folder.
@@ -57,16 +59,17 @@ match() {
   awk -v a="$first" -v b="$second" '
     /^Elo:/ { elo = $2 }
     /^Games:/ { gsub(",", ""); g = $2; w = $4; l = $6; d = $8; pct = $11; gsub("[(%)]", "", pct) }
-    END { printf "%s %s %d %d %d %d %s %s\n", a, b, g, w, d, l, pct, elo }' "$out"
+    /^Finished game/ && /on time|illegal|disconnect|stall|crash/ { ++forfeits }
+    END { printf "%s %s %d %d %d %d %s %s %d\n", a, b, g, w, d, l, pct, elo, forfeits }' "$out"
 }
 
-printf "%-16s %6s %13s %8s %9s\n" "match" "games" "W-D-L" "score" "elo diff"
+printf "%-16s %6s %13s %8s %9s %9s\n" "match" "games" "W-D-L" "score" "elo diff" "forfeits"
 for ((i = 1; i < ${#ladder[@]}; ++i)); do
   lower=${ladder[i - 1]}
   higher=${ladder[i]}
   # The level first, so that the full-strength row shows what the level scores.
   if [ "$higher" = full ]; then set -- "$lower" "$higher"; else set -- "$higher" "$lower"; fi
-  read -r a b g w d l pct elo < <(match "$1" "$2")
-  printf "%-16s %6d %13s %7s%% %9s\n" "$a v $b" "$g" "$w-$d-$l" "$pct" "$elo"
+  read -r a b g w d l pct elo forfeits < <(match "$1" "$2")
+  printf "%-16s %6d %13s %7s%% %9s %9d\n" "$a v $b" "$g" "$w-$d-$l" "$pct" "$elo" "$forfeits"
 done
 echo "(5+0.05, openings-8ply, $games games a match, concurrency $concurrency)"

@@ -277,12 +277,18 @@ TEST_F(LevelSearch, TheLastInfoLineShowsTheMovePlayed) {
   EXPECT_GT(other_than_best, 0);
 }
 
-TEST_F(LevelSearch, ALevelNeverSearchesPastItsNodes) {
-  // Above the lowest levels depth 1 costs far less than the limit, which then binds.
+TEST_F(LevelSearch, ALevelStopsAtItsNodes) {
+  // The limit is tested where the main search counts a node, as for go nodes, so a
+  // quiescence search under way when it is reached is finished first: a few nodes past
+  // it, never another iteration's worth.
+  constexpr uint64_t QUIESCENCE_SLACK = 256;
+  // Above the lowest levels the limit binds before the depth cap does.
   for (int elo : {1400, 1800}) {
     SCOPED_TRACE(elo);
     play_at(elo, MIDDLEGAME, 3);
-    EXPECT_LE(search_state.nodes, strength_level(elo).node_limit + 1);
+    const uint64_t limit = strength_level(elo).node_limit;
+    EXPECT_GE(search_state.nodes, limit);
+    EXPECT_LE(search_state.nodes, limit + QUIESCENCE_SLACK);
   }
 }
 
