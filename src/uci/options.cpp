@@ -141,8 +141,8 @@ static const char* find_word(const char* line, const char* from, const char* wor
   return nullptr;
 }
 
-SetoptionParts split_setoption(const char* line) {
-  SetoptionParts parts = {nullptr, 0, nullptr};
+SetoptionFields split_setoption(const char* line) {
+  SetoptionFields parts = {nullptr, 0, nullptr};
   const char* name_word = find_word(line, line, "name");
   if (!name_word) return parts;
   const char* name = skip_blanks(name_word + 4);
@@ -193,7 +193,7 @@ static bool option_number(const EngineOption& o, const char* value, int32_t& num
 }
 
 void cmd_setoption(const char* line) {
-  const SetoptionParts parts = split_setoption(line);
+  const SetoptionFields parts = split_setoption(line);
   if (!parts.name) return;
   const EngineOption* o = find_option(parts.name, parts.name_length);
   if (!o || !o->apply) return;

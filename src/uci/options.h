@@ -24,7 +24,7 @@ struct EngineOption {
 
 // Where the parts of a setoption line lie. The name is the text between the words "name"
 // and "value" (or the end of the line) without the blanks around it.
-struct SetoptionParts {
+struct SetoptionFields {
   const char* name;  // null when the line has no word "name"
   size_t name_length;
   const char* value;  // after the word "value" and its blanks; null without one
@@ -35,7 +35,7 @@ extern const int ENGINE_OPTION_COUNT;
 
 // ---- Functions -------------------------------------------------------------
 
-SetoptionParts split_setoption(const char* line);
+SetoptionFields split_setoption(const char* line);
 
 // The option with this name (length bytes, any ASCII case), or null.
 const EngineOption* find_option(const char* name, size_t length);

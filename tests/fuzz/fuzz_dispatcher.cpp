@@ -73,7 +73,7 @@ bool make_bounded(char* text) {
 
   if (starts_with(text, "setoption")) {
     // The option as the handler itself finds it, whatever the case of its name.
-    const SetoptionParts parts = split_setoption(text);
+    const SetoptionFields parts = split_setoption(text);
     const EngineOption* option = parts.name ? find_option(parts.name, parts.name_length) : nullptr;
     if (!option || !parts.value) return true;
     const char* value = parts.value;

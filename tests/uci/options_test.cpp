@@ -61,7 +61,7 @@ TEST(EngineOptions, SetoptionSplitsTheNameFromTheValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const SetoptionParts parts = split_setoption(c.line);
+    const SetoptionFields parts = split_setoption(c.line);
     ASSERT_NE(parts.name, nullptr);
     EXPECT_EQ(std::string(parts.name, parts.name_length), c.name);
     if (c.value) {
