@@ -3,11 +3,15 @@
 # self-play match of the higher level against the lower one, and the top level against
 # the whole engine, at 5+0.05 from the shared 8-ply openings (every opening played with
 # both colours). Prints each match's score for the first engine, the rating difference
-# it shows and its forfeits. 200 points apart should score about 76%; full strength is about 2150 on the
-# same scale, so 2000 should score about 30% against it.
+# it shows and its forfeits. 200 points apart should score about 76%; full strength is
+# about 2150 on the same scale, so 2000 should score about 30% against it.
 #
-# Usage: bench/levels.sh [-g games] [-c concurrency] [-e engine] [rating ...]
+# Usage: bench/levels.sh [-g games] [-c concurrency] [-e engine] [-f engine] [rating ...]
 #   ratings: the ladder to walk, lowest first; "full" stands for the limit off.
+#   -f: the binary that plays "full" (by default the -e engine). Full strength was put at
+#   2150 with the build of commit 57217a9, before the speed work made the engine faster
+#   and so stronger at a clock; a build of that commit here measures against the anchor
+#   as it was taken.
 #   Default: 1000 1200 1400 1600 1800 2000 full, 100 games per match, concurrency 6,
 #   build/quorvik.
 set -euo pipefail
@@ -15,22 +19,26 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 games=100
 concurrency=6
 engine="$root/build/quorvik"
-while getopts "g:c:e:" opt; do
+full_engine=
+while getopts "g:c:e:f:" opt; do
   case $opt in
     g) games=$OPTARG ;;
     c) concurrency=$OPTARG ;;
     e) engine=$OPTARG ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    f) full_engine=$OPTARG ;;
+    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 ladder=("$@")
 [ ${#ladder[@]} -gt 0 ] || ladder=(1000 1200 1400 1600 1800 2000 full)
 
-engine="$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")"
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+engine="$(absolute "$engine")"
+full_engine="$(absolute "${full_engine:-$engine}")"
 fastchess="$root/../shared/tools/fastchess"
 openings="$root/../shared/data/openings-8ply.epd"
-for f in "$fastchess" "$openings" "$engine"; do
+for f in "$fastchess" "$openings" "$engine" "$full_engine"; do
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
 
@@ -39,7 +47,7 @@ trap 'rm -rf "$work"' EXIT
 
 engine_args() {
   if [ "$1" = full ]; then
-    echo "cmd=$engine name=full"
+    echo "cmd=$full_engine name=full"
   else
     echo "cmd=$engine name=elo$1 option.UCI_LimitStrength=true option.UCI_Elo=$1"
   fi

@@ -22,8 +22,8 @@ struct LevelAnchor {
 // points. The spread adds the lapses that make a weak level human and its games varied;
 // three lines are choice enough, and each more line thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 30000, 8, 3, 65},    {1200, 46000, 12, 3, 45},  {1400, 88000, 14, 3, 40},
-    {1600, 133000, 16, 3, 25},  {1800, 230000, 18, 3, 15}, {2000, 265000, 24, 2, 10},
+    {1000, 40000, 9, 3, 65},    {1200, 80000, 12, 3, 45},  {1400, 140000, 14, 3, 40},
+    {1600, 235000, 16, 3, 25},  {1800, 385000, 18, 3, 15}, {2000, 510000, 24, 2, 10},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
