@@ -18,7 +18,7 @@ struct LevelAnchor {
 
 // Tuned by self-play matches at 5+0.05 (bench/levels.sh) until neighbouring rows, 200
 // points apart, scored about 76% for the stronger one, and 2000 about 30% against the
-// whole engine. Nodes weigh most: in these matches 1.6 times the nodes is worth about 200
+// whole engine. Nodes weigh most: in these matches 1.7 times the nodes is worth about 200
 // points. The spread adds the lapses that make a weak level human and its games varied;
 // three lines are choice enough, and each more line thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
