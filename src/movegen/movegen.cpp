@@ -81,6 +81,21 @@ Move* generate_all_unbounded(const Position& pos, Move* list) {
   return generate_castling_moves(pos, list);
 }
 
+// The pawn steps and piece moves to empty squares, then castling: the order of the full
+// generator with its captures and promotions left out, without making them first.
+Move* generate_quiet_unbounded(const Position& pos, Move* list) {
+  const int us = pos.side;
+  const Bitboard empty = ~pos.occupied;
+  const Bitboard pawns = pos.pieces[make_piece(us, PAWN)];
+  const Bitboard single = forward(pawns, us) & empty;
+  const int up = us == WHITE ? 8 : -8;
+  list = emit_pawn_set(list, single & ~RANK_BB[us == WHITE ? 7 : 0], up, KIND_QUIET);
+  const Bitboard twice = forward(single & RANK_BB[us == WHITE ? 2 : 5], us) & empty;
+  list = emit_pawn_set(list, twice, 2 * up, KIND_DOUBLE_PUSH);
+  for (int type = KNIGHT; type <= KING; ++type) list = generate_piece_moves(pos, list, type, empty);
+  return generate_castling_moves(pos, list);
+}
+
 // Kept out of line: most calls stop at the rights or the empty squares, and need none of
 // the registers the attack tests take.
 __attribute__((noinline)) bool path_attacked(const Position& pos, Bitboard path, int by) {
@@ -163,6 +178,16 @@ Move* generate_all_moves(const Position& pos, Move* list) {
 Move* generate_tactical_moves(const Position& pos, Move* list) {
   if (tactical_bound(pos) <= MAX_MOVES) return generate_tactical_unbounded(pos, list);
   return generate_bounded(pos, list, generate_tactical_unbounded);
+}
+
+Move* generate_quiet_moves(const Position& pos, Move* list) {
+  if (move_bound(pos) <= MAX_MOVES) return generate_quiet_unbounded(pos, list);
+  // A list cut at MAX_MOVES keeps the quiet moves among the first MAX_MOVES of all moves.
+  Move* end = generate_all_moves(pos, list);
+  Move* out = list;
+  for (Move* p = list; p < end; ++p)
+    if (move_kind(*p) <= KIND_CASTLE_QUEEN) *out++ = *p;
+  return out;
 }
 
 void generate_legal_moves(Position& pos, MoveList& list) {

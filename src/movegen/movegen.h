@@ -24,6 +24,8 @@ Move* generate_piece_moves(const Position& pos, Move* list, int type, Bitboard t
 Move* generate_castling_moves(const Position& pos, Move* list);
 Move* generate_all_moves(const Position& pos, Move* list);
 Move* generate_tactical_moves(const Position& pos, Move* list);
+// The moves of generate_all_moves that neither capture nor promote, in the same order.
+Move* generate_quiet_moves(const Position& pos, Move* list);
 void generate_legal_moves(Position& pos, MoveList& list);
 
 // Upper bound of the pseudo-legal moves of the side to move, from its material alone: a

@@ -102,11 +102,7 @@ static void score_tactical(MovePicker& mp, const Position& pos) {
 }
 
 static void generate_quiets(MovePicker& mp, const Position& pos) {
-  // Same order as the all-moves generator, with its captures and promotions left out.
-  Move* end = generate_all_moves(pos, mp.moves);
-  int n = 0;
-  for (Move* p = mp.moves; p < end; ++p)
-    if (move_kind(*p) <= KIND_CASTLE_QUEEN) mp.moves[n++] = *p;
+  const int n = static_cast<int>(generate_quiet_moves(pos, mp.moves) - mp.moves);
   mp.count = n;
   const QuietScorer q = quiet_scorer(pos, mp.ply, mp.prev_piece, mp.prev_to);
   for (int i = 0; i < n; ++i) {

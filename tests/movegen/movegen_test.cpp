@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "position/position_checks.h"
 #include "test_support.h"
+#include "tools/perft_files.h"
 
 namespace {
 
@@ -184,3 +185,41 @@ TEST(MoveGen, CrowdedBoardsStayInsideTheBuffer) {
     expect_consistent(pos);
   }
 }
+
+// The picker takes its quiet moves from this list and breaks ties by their place in it, so
+// it must be the full list's quiet moves in the full list's order, at every node two plies
+// below each shared position (double pushes, castling and Chess960 castling included) and
+// on boards whose full list is cut at the buffer's end.
+TEST(MoveGen, QuietListIsTheFullListWithoutCapturesAndPromotions) {
+  auto expect_same = [](const Position& pos, const std::string& where) {
+    Move all[MAX_MOVES], quiet[MAX_MOVES];
+    std::vector<Move> expected;
+    for (Move *m = all, *end = generate_all_moves(pos, all); m < end; ++m)
+      if (!is_capture(*m) && !is_promotion(*m)) expected.push_back(*m);
+    EXPECT_EQ(std::vector<Move>(quiet, generate_quiet_moves(pos, quiet)), expected) << where;
+  };
+  for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
+    for (const PerftFileCase& c : read_perft_file(file)) {
+      static Position pos;
+      pos = position_from(c.fen.c_str());
+      Move first[MAX_MOVES], second[MAX_MOVES];
+      expect_same(pos, c.fen);
+      for (Move *a = first, *a_end = generate_all_moves(pos, first); a < a_end; ++a) {
+        make_move(pos, *a);
+        if (mover_king_safe(pos)) {
+          expect_same(pos, c.fen + " " + move_to_uci(*a));
+          for (Move *b = second, *b_end = generate_all_moves(pos, second); b < b_end; ++b) {
+            make_move(pos, *b);
+            if (mover_king_safe(pos)) expect_same(pos, c.fen + " " + move_to_uci(*a) + " " + move_to_uci(*b));
+            unmake_move(pos, *b);
+          }
+        }
+        unmake_move(pos, *a);
+      }
+      if (HasFailure()) return;
+    }
+  }
+  for (const char* fen : {"QQQQQQQQ/QQQQQQQQ/QQQ1QQQQ/8/8/8/8/K6k w - - 0 1", "K7/QQQQQQQQ/8/QQQQQQQQ/8/QQQQQQQ1/8/7k w - - 0 1"})
+    expect_same(position_from(fen), fen);
+}
+
