@@ -167,6 +167,7 @@ Move next_move(MovePicker& mp, const Position& pos, bool skip_quiets) {
           if (score <= SCORE_TT_DUPLICATE) continue;
           if (score >= 0) return m;
           // Taken best-first, so the deferred list is already in falling exchange order.
+          mp.bad_values[mp.bad_count] = score;
           mp.bad_captures[mp.bad_count++] = m;
         }
         mp.stage = STAGE_GEN_QUIETS;

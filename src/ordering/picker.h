@@ -34,6 +34,7 @@ struct MovePicker {
   int32_t count;
   int32_t index;
   Move bad_captures[MAX_MOVES];
+  int32_t bad_values[MAX_MOVES];  // their exchange values
   int32_t bad_count;
   int32_t bad_index;
 };
@@ -68,6 +69,21 @@ inline bool last_move_non_losing(const MovePicker& mp) {
   if (mp.stage != STAGE_ALL_MOVES) return false;
   const int32_t s = mp.scores[mp.index - 1];
   return s >= EVASION_GOOD_CAPTURE && s < EVASION_TT_MOVE;
+}
+
+// The exchange value of the move next_move returned last, when the picker has it: a
+// deferred losing capture or, in check, a scored losing capture. Spares the search a
+// second exchange evaluation of the same move.
+inline bool last_move_exchange(const MovePicker& mp, int32_t& value) {
+  if (mp.stage == STAGE_BAD_CAPTURES && mp.bad_index > 0) {
+    value = mp.bad_values[mp.bad_index - 1];
+    return true;
+  }
+  if (mp.stage != STAGE_ALL_MOVES) return false;
+  const int32_t s = mp.scores[mp.index - 1];
+  if (s >= EVASION_BAD_CAPTURE) return false;
+  value = s - EVASION_BAD_CAPTURE;
+  return true;
 }
 
 // First index of the highest score in [start, end); start when the range has one entry.

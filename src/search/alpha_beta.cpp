@@ -219,9 +219,11 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
     // pruned moves then cost no make at all, and the search order is unchanged.
     if (!pv_node) {
       if (skip_quiets && quiet) continue;
-      if (capture && depth <= SEE_PRUNE_MAX_DEPTH && !last_move_non_losing(mp) &&
-          see(pos, m) < -SEE_PRUNE_PER_DEPTH * depth)
-        continue;
+      if (capture && depth <= SEE_PRUNE_MAX_DEPTH && !last_move_non_losing(mp)) {
+        int32_t v;
+        if (!last_move_exchange(mp, v)) v = see(pos, m);
+        if (v < -SEE_PRUNE_PER_DEPTH * depth) continue;
+      }
       if (!checked && quiet) {
         if (depth <= FUTILITY_MAX_DEPTH &&
             eval + (improving ? FUTILITY_MARGIN_IMPROVING : FUTILITY_MARGIN) * depth <= alpha) {

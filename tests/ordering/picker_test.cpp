@@ -200,14 +200,24 @@ TEST_F(Picker, QuietScoreClasses) {
   EXPECT_EQ(got[3], best_history);
 }
 
-// The search trusts this flag to skip its own exchange test of a capture.
-TEST_F(Picker, NonLosingFlagOnlyForCapturesThatDoNotLose) {
-  for (const char* fen : {KIWIPETE, IN_CHECK, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1"}) {
+// The search trusts these to skip its own exchange test of a capture: the flag only for
+// captures that do not lose, the handed-on value only when it is the capture's own.
+TEST_F(Picker, NonLosingFlagAndHandedOnValuesAreTheExchanges) {
+  int known_in_check = 0, known_deferred = 0;
+  // The last two have a queen that can take a defended pawn, out of check and in check.
+  for (const char* fen : {KIWIPETE, IN_CHECK, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "4k3/8/2p5/3p4/8/8/4r3/3QK3 w - - 0 1"}) {
     Position pos = position_from(fen);
     static MovePicker mp;
     picker_init(mp, in_check(pos), MOVE_NONE, 0, NO_PIECE, 0);
-    int flagged = 0;
+    int flagged = 0, known = 0;
     for (Move m = next_move(mp, pos, false); m; m = next_move(mp, pos, false)) {
+      int32_t value;
+      if (last_move_exchange(mp, value)) {
+        EXPECT_TRUE(is_capture(m)) << fen << " " << move_to_uci(m);
+        EXPECT_EQ(value, see(pos, m)) << fen << " " << move_to_uci(m);
+        EXPECT_LT(value, 0) << fen << " " << move_to_uci(m);
+        ++known;
+      }
       if (!last_move_non_losing(mp)) continue;
       ++flagged;
       EXPECT_TRUE(is_capture(m) || is_promotion(m)) << fen << " " << move_to_uci(m);
@@ -216,7 +226,11 @@ TEST_F(Picker, NonLosingFlagOnlyForCapturesThatDoNotLose) {
     if (fen == KIWIPETE) {
       EXPECT_GT(flagged, 0);
     }
+    (in_check(pos) ? known_in_check : known_deferred) += known;
   }
+  // Both the deferred losing captures and, in check, the scored ones hand their value on.
+  EXPECT_GT(known_deferred, 0);
+  EXPECT_GT(known_in_check, 0);
 }
 
 TEST(PickBest, FirstOfEqualScoresWins) {

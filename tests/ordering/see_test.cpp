@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "movegen/movegen.h"
 #include "search/search_fixture.h"
+#include "tools/perft_files.h"
 
 namespace {
 
@@ -72,6 +74,25 @@ TEST(See, LongExchangeStaysInTheSwapList) {
   // white can stop after the first recapture.
   EXPECT_LE(v, 100);
   EXPECT_GE(v, 100 - 300);
+}
+
+// The quiescence search skips the exchange evaluation of a capture whose bound is below
+// what it needs, so the bound must never be below the exchange value: every tactical move
+// two plies below each shared position, with en passant and promotions among them.
+TEST(See, BoundIsNeverBelowTheExchange) {
+  int checked = 0;
+  for (const PerftFileCase& c : read_perft_file("perft-positions.epd")) {
+    static Position pos;
+    pos = position_from(c.fen.c_str());
+    Move first[MAX_MOVES], tactical[MAX_MOVES];
+    for (Move *a = first, *a_end = generate_all_moves(pos, first); a < a_end; ++a) {
+      make_move(pos, *a);
+      for (Move *t = tactical, *t_end = generate_tactical_moves(pos, tactical); t < t_end; ++t, ++checked)
+        ASSERT_GE(see_bound(pos, *t), see(pos, *t)) << c.fen << " " << move_to_uci(*a) << " " << move_to_uci(*t);
+      unmake_move(pos, *a);
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
