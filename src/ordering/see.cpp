@@ -30,7 +30,14 @@ int32_t see(const Position& pos, Move m) {
   const Bitboard diag = pc[BISHOP] | pc[QUEEN] | pc[6 + BISHOP] | pc[6 + QUEEN];
   const Bitboard straight = pc[ROOK] | pc[QUEEN] | pc[6 + ROOK] | pc[6 + QUEEN];
 
-  Bitboard attackers = (bishop_attacks(to, occ) & diag) | (rook_attacks(to, occ) & straight) |
+  // A slider kind with no piece on the square's empty-board rays can attack it neither now
+  // nor through a square that the exchange opens: its lookups, and their cache misses, are
+  // skipped for the whole exchange.
+  const Bitboard diag_near = bishop_rays[to] & diag ? diag : 0;
+  const Bitboard straight_near = rook_rays[to] & straight ? straight : 0;
+
+  Bitboard attackers = (diag_near ? bishop_attacks(to, occ) & diag : 0) |
+                       (straight_near ? rook_attacks(to, occ) & straight : 0) |
                        (king_attacks[to] & (pc[KING] | pc[6 + KING])) |
                        (knight_attacks[to] & (pc[KNIGHT] | pc[6 + KNIGHT])) |
                        (pawn_attacks[BLACK][to] & pc[PAWN]) | (pawn_attacks[WHITE][to] & pc[6 + PAWN]);
@@ -56,8 +63,8 @@ int32_t see(const Position& pos, Move m) {
     occ ^= used;
     // Only a line through the square can open: a pawn or bishop stood on a diagonal, a rook
     // on a rank or file, a queen or king on either, and a knight on neither.
-    if (UNCOVERS_DIAGONAL[type]) attackers |= bishop_attacks(to, occ) & diag;
-    if (UNCOVERS_STRAIGHT[type]) attackers |= rook_attacks(to, occ) & straight;
+    if (UNCOVERS_DIAGONAL[type] && diag_near) attackers |= bishop_attacks(to, occ) & diag;
+    if (UNCOVERS_STRAIGHT[type] && straight_near) attackers |= rook_attacks(to, occ) & straight;
     attackers &= occ;
     side ^= 1;
     on_square = type;
