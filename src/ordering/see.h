@@ -17,7 +17,6 @@ constexpr int32_t see_piece_values[6] = {100, 300, 300, 500, 900, 20000};
 // are cut at the list's end.
 constexpr int SEE_SWAP_LIST = 32;
 
-
 // ---- Functions -------------------------------------------------------------
 
 // Positive when the side to move comes out ahead by making m. Pins and checks are ignored.
@@ -28,6 +27,6 @@ int32_t see(const Position& pos, Move m);
 // one load.
 inline int32_t see_bound(const Position& pos, Move m) {
   const int code = pos.board[move_to(m)];
-  return move_kind(m) == KIND_EN_PASSANT || code == NO_PIECE ? see_piece_values[PAWN] : see_piece_values[piece_type(code)];
+  if (move_kind(m) == KIND_EN_PASSANT || code == NO_PIECE) return see_piece_values[PAWN];
+  return see_piece_values[piece_type(code)];
 }
-

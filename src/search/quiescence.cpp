@@ -30,14 +30,15 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
   Move moves[MAX_MOVES];
   int32_t values[MAX_MOVES];
   const int n = static_cast<int>(generate_tactical_moves(pos, moves) - moves);
-  // A move is searched only if its exchange value reaches this floor (see the loop), and
+  // A move is searched only if its exchange value reaches this least gain (see the loop), and
   // alpha only rises, so a move whose exchange cannot reach it now never will: it gets a
   // value below every real one instead of an exchange evaluation. That changes no choice:
   // such an entry is only ever the best left when all that is left fails the test anyway.
   // alpha >= stand_pat here, so the difference cannot overflow.
   const int32_t needed = alpha - stand_pat - QS_DELTA_MARGIN;
-  const int32_t floor = needed > 0 ? needed : 0;
-  for (int i = 0; i < n; ++i) values[i] = see_bound(pos, moves[i]) < floor ? SEE_NEVER_SEARCHED : see(pos, moves[i]);
+  const int32_t least_gain = needed > 0 ? needed : 0;
+  for (int i = 0; i < n; ++i)
+    values[i] = see_bound(pos, moves[i]) < least_gain ? SEE_NEVER_SEARCHED : see(pos, moves[i]);
 
   int best_score = stand_pat;
   Move best_move = MOVE_NONE;
