@@ -4,6 +4,8 @@
 # after round, so that the load of a shared machine falls on both alike; then the size of
 # quorvik.exe. Builds both in temporary trees (the Windows one with the toolchain file).
 # Under wine the start-up includes wine's own start of a process, which Windows does not pay.
+# The Windows build has no profile-guided optimisation, so the Linux one is built without it
+# too: the figures compare the platforms, not the two build modes.
 # Usage: bench/windows.sh [rounds] [depth]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,7 +14,8 @@ depth=${2:-13}
 
 work="$(mktemp -d)"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-cmake -S "$root" -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_ARCH=x86-64-v2 >/dev/null
+cmake -S "$root" -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_ARCH=x86-64-v2 \
+  -DQUORVIK_PGO=OFF >/dev/null
 cmake -S "$root" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_ARCH=x86-64-v2 >/dev/null
 for tree in linux windows; do cmake --build "$work/$tree" --target quorvik -j "$(nproc)" >/dev/null; done
