@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the current build against another Quorvik binary with the tournament manager in
 # ../shared/tools and the openings in ../shared/data, and prints the score and the Elo
-# difference with its error bar. For development only; the test command never runs it.
+# difference with its error bar, and how many games were forfeited. For development only;
+# the test command never runs it.
 #
 #   bench/match.sh [--engine BINARY] [--baseline BINARY | --commit REV] [--games N]
 #                  [--tc TC] [--concurrency N] [--pgn FILE]
@@ -122,3 +123,7 @@ games_line="$(printf '%s' "$summary" | grep '^Games:')"
 elo_line="$(printf '%s' "$summary" | grep '^Elo:')"
 echo "score of engine: $(echo "$games_line" | sed -E 's/.*Wins: ([0-9]+), Losses: ([0-9]+), Draws: ([0-9]+), Points: ([0-9.]+) \(([0-9.]+) %\).*/+\1 -\2 =\3, \4 points (\5 %)/')"
 echo "Elo difference: $(echo "$elo_line" | sed -E 's/^Elo: ([^ ]+) \+\/- ([^ ,]+).*/\1 +\/- \2/')"
+# A forfeit is a game lost on time, by an illegal move or by an engine that died or hung;
+# the manager names the cause in each game's result line.
+forfeits="$(awk '/^Finished game/ && /on time|illegal|disconnect|stall|crash/ { ++n } END { print n + 0 }' "$workdir/match.log")"
+echo "forfeits: $forfeits (games lost on time, by an illegal move or by a dead or hung engine)"
