@@ -81,17 +81,23 @@ Move* generate_all_unbounded(const Position& pos, Move* list) {
   return generate_castling_moves(pos, list);
 }
 
+// The single steps that do not promote, then the double steps, onto push_target.
+inline Move* emit_pawn_steps(const Position& pos, Move* list, Bitboard push_target) {
+  const int us = pos.side;
+  const Bitboard pawns = pos.pieces[make_piece(us, PAWN)];
+  const Bitboard empty = ~pos.occupied;
+  const int up = us == WHITE ? 8 : -8;
+  const Bitboard single = forward(pawns, us) & empty;
+  list = emit_pawn_set(list, single & ~RANK_BB[us == WHITE ? 7 : 0] & push_target, up, KIND_QUIET);
+  const Bitboard twice = forward(single & RANK_BB[us == WHITE ? 2 : 5], us) & empty & push_target;
+  return emit_pawn_set(list, twice, 2 * up, KIND_DOUBLE_PUSH);
+}
+
 // The pawn steps and piece moves to empty squares, then castling: the order of the full
 // generator with its captures and promotions left out, without making them first.
 Move* generate_quiet_unbounded(const Position& pos, Move* list) {
-  const int us = pos.side;
   const Bitboard empty = ~pos.occupied;
-  const Bitboard pawns = pos.pieces[make_piece(us, PAWN)];
-  const Bitboard single = forward(pawns, us) & empty;
-  const int up = us == WHITE ? 8 : -8;
-  list = emit_pawn_set(list, single & ~RANK_BB[us == WHITE ? 7 : 0], up, KIND_QUIET);
-  const Bitboard twice = forward(single & RANK_BB[us == WHITE ? 2 : 5], us) & empty;
-  list = emit_pawn_set(list, twice, 2 * up, KIND_DOUBLE_PUSH);
+  list = emit_pawn_steps(pos, list, empty);
   for (int type = KNIGHT; type <= KING; ++type) list = generate_piece_moves(pos, list, type, empty);
   return generate_castling_moves(pos, list);
 }
@@ -113,17 +119,13 @@ Move* generate_pawn_moves(const Position& pos, Move* list, Bitboard push_target,
   const Bitboard empty = ~pos.occupied;
   const Bitboard rank7 = RANK_BB[us == WHITE ? 6 : 1];
   const Bitboard rank8 = RANK_BB[us == WHITE ? 7 : 0];
-  const Bitboard start = RANK_BB[us == WHITE ? 1 : 6];
   const int up = us == WHITE ? 8 : -8;
   const int first = us == WHITE ? 7 : -7;
   const int second = us == WHITE ? 9 : -9;
 
   if (!no_pushes) {
     list = emit_promotion_set(list, forward(pawns & rank7, us) & empty, up, KIND_PROMO_N);
-    const Bitboard single = forward(pawns, us) & empty;
-    list = emit_pawn_set(list, single & ~rank8 & push_target, up, KIND_QUIET);
-    const Bitboard twice = forward(forward(pawns & start, us) & empty, us) & empty & push_target;
-    list = emit_pawn_set(list, twice, 2 * up, KIND_DOUBLE_PUSH);
+    list = emit_pawn_steps(pos, list, push_target);
   }
 
   const Bitboard cap1 = diag_first(pawns, us) & enemies;
