@@ -65,13 +65,12 @@ if(QUORVIK_PGO)
 
   # A file the training never reached is compiled as without a profile (partial training),
   # and a new profile recompiles every file that reads it.
-  set(PGO_USE_FLAGS -fprofile-use=${PGO_PROFILE_DIR} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-                    -fprofile-partial-training -Wno-missing-profile)
+  set(PGO_USE_FLAGS -fprofile-use=${PGO_PROFILE_DIR} -fprofile-partial-training -Wno-missing-profile)
   foreach(target quorvik_core quorvik)
     add_dependencies(${target} quorvik_pgo_profile)
-    target_compile_options(${target} PRIVATE ${PGO_USE_FLAGS})
+    target_compile_options(${target} PRIVATE ${PGO_USE_FLAGS} -fprofile-prefix-path=${CMAKE_BINARY_DIR})
   endforeach()
   # Link-time optimisation compiles the code again at the link, with these flags too.
-  target_link_options(quorvik_core INTERFACE -fprofile-use=${PGO_PROFILE_DIR} -fprofile-partial-training -Wno-missing-profile)
+  target_link_options(quorvik_core INTERFACE ${PGO_USE_FLAGS})
   set_source_files_properties(${ENGINE_SOURCES} ${CMAKE_SOURCE_DIR}/src/main.cpp PROPERTIES OBJECT_DEPENDS ${PGO_STAMP})
 endif()

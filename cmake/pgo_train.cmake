@@ -2,8 +2,8 @@
 #   cmake -DENGINE=<instrumented binary> -DPROFILE_DIR=<dir> -DSTAMP=<file> -P pgo_train.cmake
 # The search benchmark trains the search and the evaluation; perfts of the start position
 # and of two positions full of castling, en passant, checks and promotions train the move
-# counting of the perft tools. A run that fails (a binary built for a
-# processor this one is not) leaves no profile, and the build goes on without one.
+# counting of the perft tools. A run that fails (a binary built for a processor this one is
+# not) leaves no profile, and the build goes on without one.
 
 file(REMOVE_RECURSE ${PROFILE_DIR})
 file(MAKE_DIRECTORY ${PROFILE_DIR})
