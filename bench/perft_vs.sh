@@ -32,6 +32,7 @@ now_ns() { date +%s%N; }
 suite_ms() {
   local engine=$1 line command="go perft" start row fen depth expected count
   coproc ENGINE { "$engine" 2>/dev/null; }
+  engine_pid=$ENGINE_PID  # bash unsets ENGINE_PID once it reaps the engine
   printf 'uci\n' >&"${ENGINE[1]}"
   while IFS= read -r line <&"${ENGINE[0]}"; do
     [[ $line == "id name Quorvik"* ]] && command="perft"
@@ -52,13 +53,13 @@ suite_ms() {
     done
     if [ "$count" != "$expected" ]; then
       echo "$engine: got '$count' instead of $expected for $fen" >&2
-      kill "$ENGINE_PID" 2>/dev/null || true
+      kill "$engine_pid" 2>/dev/null || true
       return 1
     fi
   done
   echo $((($(now_ns) - start) / 1000000))
   printf 'quit\n' >&"${ENGINE[1]}"
-  wait "$ENGINE_PID" 2>/dev/null || true
+  wait "$engine_pid" 2>/dev/null || true
 }
 
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -14,13 +14,14 @@ run_until() {
   local last=$1 line
   shift
   coproc ENGINE { "$engine" 2>/dev/null; }
+  engine_pid=$ENGINE_PID  # bash unsets ENGINE_PID once it reaps the engine
   printf '%s\n' "$@" >&"${ENGINE[1]}"
   while IFS= read -r line <&"${ENGINE[0]}"; do
     echo "$line"
     [[ $line == "$last"* ]] && break
   done
   echo quit >&"${ENGINE[1]}"
-  wait "$ENGINE_PID" 2>/dev/null || true
+  wait "$engine_pid" 2>/dev/null || true
 }
 
 bench_line() {  # prints "nodes nps" of `bench 10`, optionally with tables
