@@ -9,9 +9,6 @@ namespace {
 constexpr bool UNCOVERS_DIAGONAL[6] = {true, false, true, false, true, true};
 constexpr bool UNCOVERS_STRAIGHT[6] = {false, false, false, true, true, true};
 
-// Piece type by piece code; the empty square (12) reads as a pawn.
-constexpr int8_t TYPE_OF_CODE[13] = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0};
-
 }  // namespace
 
 int32_t see(const Position& pos, Move m) {
@@ -19,11 +16,8 @@ int32_t see(const Position& pos, Move m) {
   const int to = move_to(m);
   const Bitboard* pc = pos.pieces;
 
-  // An empty target (code 12, a quiet promotion) counts as a pawn, like en passant.
-  const int captured = move_kind(m) == KIND_EN_PASSANT ? int(PAWN) : TYPE_OF_CODE[pos.board[to]];
-
   int32_t gain[SEE_SWAP_LIST];
-  gain[0] = see_piece_values[captured];
+  gain[0] = see_bound(pos, m);  // the piece taken first
 
   // The en-passant victim stays in occ: it still blocks rays through its square.
   Bitboard occ = pos.occupied ^ square_bb(from);
@@ -33,8 +27,8 @@ int32_t see(const Position& pos, Move m) {
   // A slider kind with no piece on the square's empty-board rays can attack it neither now
   // nor through a square that the exchange opens: its lookups, and their cache misses, are
   // skipped for the whole exchange.
-  const Bitboard diag_near = bishop_rays[to] & diag ? diag : 0;
-  const Bitboard straight_near = rook_rays[to] & straight ? straight : 0;
+  const bool diag_near = (bishop_rays[to] & diag) != 0;
+  const bool straight_near = (rook_rays[to] & straight) != 0;
 
   Bitboard attackers = (diag_near ? bishop_attacks(to, occ) & diag : 0) |
                        (straight_near ? rook_attacks(to, occ) & straight : 0) |
@@ -44,7 +38,7 @@ int32_t see(const Position& pos, Move m) {
   attackers &= occ;
 
   int side = pos.side ^ 1;
-  int on_square = TYPE_OF_CODE[pos.board[from]];
+  int on_square = SEE_TYPE_OF_CODE[pos.board[from]];
   int d = 0;
   while (d < SEE_SWAP_LIST - 1) {
     ++d;
