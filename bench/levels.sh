@@ -16,6 +16,7 @@
 #   build/quorvik.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/bench/lib.sh"
 games=100
 concurrency=6
 engine="$root/build/quorvik"
@@ -26,7 +27,7 @@ while getopts "g:c:e:f:" opt; do
     c) concurrency=$OPTARG ;;
     e) engine=$OPTARG ;;
     f) full_engine=$OPTARG ;;
-    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -67,8 +68,8 @@ match() {
   awk -v a="$first" -v b="$second" '
     /^Elo:/ { elo = $2 }
     /^Games:/ { gsub(",", ""); g = $2; w = $4; l = $6; d = $8; pct = $11; gsub("[(%)]", "", pct) }
-    /^Finished game/ && /on time|illegal|disconnect|stall|crash/ { ++forfeits }
-    END { printf "%s %s %d %d %d %d %s %s %d\n", a, b, g, w, d, l, pct, elo, forfeits }' "$out"
+    END { printf "%s %s %d %d %d %d %s %s ", a, b, g, w, d, l, pct, elo }' "$out"
+  count_forfeits "$out"
 }
 
 printf "%-16s %6s %13s %8s %9s %9s\n" "match" "games" "W-D-L" "score" "elo diff" "forfeits"

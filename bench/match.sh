@@ -19,6 +19,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/bench/lib.sh"
 shared="$(cd "$root/.." && pwd)/shared"
 fastchess="$shared/tools/fastchess"
 openings="$shared/data/openings-8ply.epd"
@@ -123,7 +124,4 @@ games_line="$(printf '%s' "$summary" | grep '^Games:')"
 elo_line="$(printf '%s' "$summary" | grep '^Elo:')"
 echo "score of engine: $(echo "$games_line" | sed -E 's/.*Wins: ([0-9]+), Losses: ([0-9]+), Draws: ([0-9]+), Points: ([0-9.]+) \(([0-9.]+) %\).*/+\1 -\2 =\3, \4 points (\5 %)/')"
 echo "Elo difference: $(echo "$elo_line" | sed -E 's/^Elo: ([^ ]+) \+\/- ([^ ,]+).*/\1 +\/- \2/')"
-# A forfeit is a game lost on time, by an illegal move or by an engine that died or hung;
-# the manager names the cause in each game's result line.
-forfeits="$(awk '/^Finished game/ && /on time|illegal|disconnect|stall|crash/ { ++n } END { print n + 0 }' "$workdir/match.log")"
-echo "forfeits: $forfeits (games lost on time, by an illegal move or by a dead or hung engine)"
+echo "forfeits: $(count_forfeits "$workdir/match.log") (games lost on time, by an illegal move or by a dead or hung engine)"
