@@ -66,10 +66,11 @@ int main() {
 
   build_set();
   long long checksum = 0;
+  static EvalCaches caches;
 
   start = std::chrono::steady_clock::now();
   for (int r = 0; r < ROUNDS; ++r) {
-    for (const Position& pos : positions) checksum += compute_evaluation(pos);
+    for (const Position& pos : positions) checksum += compute_evaluation(pos, caches);
   }
   double warm = seconds_since(start);
   std::printf("evaluate, pawn cache warm: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / warm, ROUNDS * SET_SIZE);
@@ -78,8 +79,8 @@ int main() {
   for (int r = 0; r < ROUNDS; ++r) {
     for (const Position& pos : positions) {
       // Spoil the one slot this position reads so that every call recomputes its pawns.
-      pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)].key = ~pos.pawn_key;
-      checksum += compute_evaluation(pos);
+      caches.pawns[pos.pawn_key & (PAWN_HASH_SIZE - 1)].key = ~pos.pawn_key;
+      checksum += compute_evaluation(pos, caches);
     }
   }
   double cold = seconds_since(start);
@@ -88,7 +89,7 @@ int main() {
   // The set is smaller than the cache, so after the first round nearly every call is a hit.
   start = std::chrono::steady_clock::now();
   for (int r = 0; r < ROUNDS; ++r) {
-    for (const Position& pos : positions) checksum += evaluate(pos);
+    for (const Position& pos : positions) checksum += evaluate(pos, caches);
   }
   double cached = seconds_since(start);
   std::printf("evaluate, served by the evaluation cache: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / cached,

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "tools/bench.h"
@@ -62,7 +63,7 @@ double run_variant(Variant v, int depth, uint64_t& nodes) {
   double seconds = 0;
   for (const char* fen : BENCH_FENS) {
     set_fen(pos, fen);
-    history_clear();
+    history_clear(main_thread().history);
     tt_clear();
     const SearchLimits limits = limits_for(v, pos, depth);
     const auto t0 = std::chrono::steady_clock::now();
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   init_reduction_table();
   kpk_init();
   tt_resize(64);
+  pool_init();
   // The poller reads a pipe that only this program writes to.
   input = stdin_pipe_open();
   if (input.writer < 0) return 1;

@@ -22,6 +22,7 @@
 #include "search/history.h"
 #include "search/level.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/random.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -39,6 +40,7 @@ double screen_micros(int rounds) {
   static Position pos;
   std::vector<double> per_root;
   const int reps = 200;
+  static RootExclusion exclusion;
   for (int r = 0; r < rounds; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const char* fen : BENCH_FENS) {
@@ -47,7 +49,7 @@ double screen_micros(int rounds) {
       generate_legal_moves(pos, legal);
       for (int i = 0; i < reps; ++i) {
         MoveList allowed = legal;
-        level_screen_root(pos, allowed, 0);
+        level_screen_root(pos, allowed, exclusion, 0);
       }
     }
     per_root.push_back(seconds_since(t0) * 1e6 / (reps * BENCH_POSITION_COUNT));
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   init_reduction_table();
   kpk_init();
   tt_resize(16);
+  pool_init();
   StdinPipe input = stdin_pipe_open();
   if (input.writer < 0) return 1;
   // The searches' info and bestmove lines are not the figures.
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
       for (const char* fen : BENCH_FENS) {
         set_fen(pos, fen);
-        history_clear();
+        history_clear(main_thread().history);
         tt_clear();
         SearchLimits go = {};
         go.wtime = go.btime = 3600000;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "eval/endgame.h"
+#include "eval/eval.h"
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "position/position.h"
+#include "search/pool.h"
 #include "search/search.h"
 
 // Builds the start-up tables the position and move generator need, once per process.
@@ -28,7 +30,17 @@ inline void init_search_tables() {
   init_core_tables();
   init_reduction_table();
   kpk_init();
+  pool_init();
 }
+
+// Tests evaluate outside any search thread, through caches of their own.
+inline EvalCaches& test_caches() {
+  static EvalCaches caches;
+  return caches;
+}
+inline int evaluate(const Position& pos) { return evaluate(pos, test_caches()); }
+inline int compute_evaluation(const Position& pos) { return compute_evaluation(pos, test_caches()); }
+inline Score eval_pawns(const Position& pos) { return eval_pawns(pos, test_caches().pawns); }
 
 // Path to a file of the shared test data (syzygy tables, data files) beside the project.
 inline std::string shared_path(const std::string& rel) { return std::string(QUORVIK_SHARED_DIR) + "/" + rel; }

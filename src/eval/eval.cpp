@@ -72,9 +72,7 @@ int game_phase(const Position& pos) {
   return phase < PHASE_MAX ? phase : PHASE_MAX;
 }
 
-EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
-
-int compute_evaluation(const Position& pos) {
+int compute_evaluation(const Position& pos, EvalCaches& caches) {
   // Checked first because no term can change the verdict.
   if (insufficient_material(pos)) return 0;
 
@@ -83,7 +81,7 @@ int compute_evaluation(const Position& pos) {
   const PawnSets ps = pawn_sets(pos);
   const AttackTerms at = eval_attack_terms(pos, ps);
   uint32_t s = static_cast<uint32_t>(pos.pst_total);
-  s += static_cast<uint32_t>(eval_pawns(pos));
+  s += static_cast<uint32_t>(eval_pawns(pos, caches.pawns));
   s += static_cast<uint32_t>(at.mobility[WHITE]) - static_cast<uint32_t>(at.mobility[BLACK]);
   s += static_cast<uint32_t>(eval_outposts(pos, WHITE, ps)) - static_cast<uint32_t>(eval_outposts(pos, BLACK, ps));
   s += static_cast<uint32_t>(eval_bishop_pair(pos));
@@ -103,10 +101,10 @@ int compute_evaluation(const Position& pos) {
   return pos.side == WHITE ? v : -v;
 }
 
-int evaluate(const Position& pos) {
-  EvalCacheEntry& slot = eval_cache[pos.key & (EVAL_CACHE_SIZE - 1)];
+int evaluate(const Position& pos, EvalCaches& caches) {
+  EvalCacheEntry& slot = caches.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
   if (slot.key == pos.key && slot.pst_total == pos.pst_total) return slot.value;
-  const int v = compute_evaluation(pos);
+  const int v = compute_evaluation(pos, caches);
   slot = EvalCacheEntry{pos.key, pos.pst_total, v};
   return v;
 }

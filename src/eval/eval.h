@@ -16,9 +16,6 @@ struct PawnHashEntry {
 // A power of two so the slot is the key's low bits.
 constexpr int PAWN_HASH_SIZE = 8192;
 
-// Zero at start-up and never cleared: a pawnless position has key 0 and pawn score 0, so the
-// empty slots are already correct entries.
-extern PawnHashEntry pawn_hash[PAWN_HASH_SIZE];
 
 // Recent evaluations by position key. The search evaluates many positions more than once
 // (razoring hands its node on to the quiescence search, transpositions meet again), and a
@@ -35,8 +32,14 @@ struct EvalCacheEntry {
 // measured no faster).
 constexpr int EVAL_CACHE_SIZE = 16384;
 
-// Zero at start-up: the empty slot matches only the empty board, whose value is 0.
-extern EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+// The evaluation's caches. Each search thread has its own, so that no evaluation waits for
+// or spoils another's. Zero when created and never cleared: a pawnless position has pawn
+// key 0 and pawn score 0, and the empty evaluation slot matches only the empty board,
+// whose value is 0, so the empty slots are already correct entries.
+struct EvalCaches {
+  PawnHashEntry pawns[PAWN_HASH_SIZE];
+  EvalCacheEntry evals[EVAL_CACHE_SIZE];
+};
 
 constexpr int PHASE_MAX = 24;
 constexpr int TEMPO_BONUS = 20;
@@ -163,21 +166,21 @@ struct KingTarget {
 
 // ---- Functions -------------------------------------------------------------
 
-// Centipawns from the side to move, through eval_cache; the only side effects are on the
-// two caches.
-int evaluate(const Position& pos);
-// The same value, always computed from the terms.
-int compute_evaluation(const Position& pos);
+// Centipawns from the side to move, through the evaluation cache; the only side effects
+// are on the caches.
+int evaluate(const Position& pos, EvalCaches& caches);
+// The same value, always computed from the terms (the pawn term through its cache).
+int compute_evaluation(const Position& pos, EvalCaches& caches);
 
 // Requests the two cache slots that evaluate will read for this position, so that a
 // search can start them on their way as soon as a move is made.
-inline void evaluation_prefetch(const Position& pos) {
-  __builtin_prefetch(&eval_cache[pos.key & (EVAL_CACHE_SIZE - 1)]);
-  __builtin_prefetch(&pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)]);
+inline void evaluation_prefetch(const Position& pos, const EvalCaches& caches) {
+  __builtin_prefetch(&caches.evals[pos.key & (EVAL_CACHE_SIZE - 1)]);
+  __builtin_prefetch(&caches.pawns[pos.pawn_key & (PAWN_HASH_SIZE - 1)]);
 }
 
 // Each term from the named colour's side unless it says White minus Black.
-Score eval_pawns(const Position& pos);  // White minus Black, through pawn_hash
+Score eval_pawns(const Position& pos, PawnHashEntry* pawn_cache);  // White minus Black
 PawnSets pawn_sets(const Position& pos);
 AttackTerms eval_attack_terms(const Position& pos, const PawnSets& ps);
 Score eval_outposts(const Position& pos, int color, const PawnSets& ps);
@@ -194,4 +197,4 @@ bool insufficient_material(const Position& pos);
 int game_phase(const Position& pos);
 
 // Prints the main terms and the total of the position to standard output.
-void eval_trace(const Position& pos);
+void eval_trace(const Position& pos, EvalCaches& caches);

@@ -2,7 +2,6 @@
 #include "eval/eval.h"
 #include "eval/pawn_masks.h"
 
-PawnHashEntry pawn_hash[PAWN_HASH_SIZE];
 
 namespace {
 
@@ -53,8 +52,8 @@ PawnSets pawn_sets(const Position& pos) {
                   {file_set(white), file_set(black)}};
 }
 
-Score eval_pawns(const Position& pos) {
-  PawnHashEntry& slot = pawn_hash[pos.pawn_key & (PAWN_HASH_SIZE - 1)];
+Score eval_pawns(const Position& pos, PawnHashEntry* pawn_cache) {
+  PawnHashEntry& slot = pawn_cache[pos.pawn_key & (PAWN_HASH_SIZE - 1)];
   if (slot.key == pos.pawn_key) return slot.score;
   Bitboard white = pos.pieces[make_piece(WHITE, PAWN)];
   Bitboard black = pos.pieces[make_piece(BLACK, PAWN)];

@@ -11,12 +11,12 @@ void print_score(const char* label, Score s) {
 
 }  // namespace
 
-void eval_trace(const Position& pos) {
+void eval_trace(const Position& pos, EvalCaches& caches) {
   std::printf("=== Evaluation Trace ===\n");
   std::printf("Phase: %d/%d\n", game_phase(pos), PHASE_MAX);
 
   Score material = pos.pst_total;
-  Score pawns = eval_pawns(pos);
+  Score pawns = eval_pawns(pos, caches.pawns);
   PawnSets ps = pawn_sets(pos);
   AttackTerms at = eval_attack_terms(pos, ps);
   Score mobility = at.mobility[WHITE] - at.mobility[BLACK];
@@ -36,5 +36,5 @@ void eval_trace(const Position& pos) {
   std::printf("%-16s  %+5d\n", "BishopPair", bishop_pair);
   std::printf("%-16s  W: %d  B: %d  net: %+d\n", "KingSafety", danger_white, danger_black, danger_black - danger_white);
   std::printf("---\n");
-  std::printf("Total (side-to-move): %+d cp\n", evaluate(pos));
+  std::printf("Total (side-to-move): %+d cp\n", evaluate(pos, caches));
 }

@@ -192,6 +192,38 @@ Move* generate_quiet_moves(const Position& pos, Move* list) {
   return out;
 }
 
+bool is_pseudo_legal(const Position& pos, Move m) {
+  if (m == MOVE_NONE || m == MOVE_NULL) return false;
+  const int us = pos.side;
+  const int from = move_from(m);
+  const int to = move_to(m);
+  const int kind = move_kind(m);
+  const int mover = pos.board[from];
+  // Kinds 6 and 7 are never used.
+  if (mover == NO_PIECE || piece_color(mover) != us || kind == 6 || kind == 7) return false;
+  const int type = piece_type(mover);
+  if (kind == KIND_CASTLE_KING || kind == KIND_CASTLE_QUEEN) {
+    const int i = castling_index(us, m);
+    const CastlingRule& c = pos.castling_rules[i];
+    return (pos.castling & (1 << i)) && m == c.move && !(pos.occupied & c.must_be_empty) &&
+           !path_attacked(pos, c.king_path, us ^ 1);
+  }
+  const Bitboard to_bb = square_bb(to);
+  if (kind == KIND_EN_PASSANT) return type == PAWN && to == pos.ep_square && (pawn_attacks[us][from] & to_bb);
+  const int target = pos.board[to];
+  const bool capture = is_capture(m);
+  if (capture ? target == NO_PIECE || piece_color(target) == us : target != NO_PIECE) return false;
+  if (type != PAWN)
+    return (kind == KIND_QUIET || kind == KIND_CAPTURE) && (attacks_by_type(type, from, us, pos.occupied) & to_bb);
+  // A pawn promotes exactly when it reaches the last rank.
+  if ((rank_of(to) == (us == WHITE ? 7 : 0)) != is_promotion(m)) return false;
+  if (capture) return (pawn_attacks[us][from] & to_bb) != 0;
+  const int up = us == WHITE ? 8 : -8;
+  if (kind == KIND_DOUBLE_PUSH)
+    return rank_of(from) == (us == WHITE ? 1 : 6) && to == from + 2 * up && pos.board[from + up] == NO_PIECE;
+  return to == from + up;
+}
+
 void generate_legal_moves(Position& pos, MoveList& list) {
   Move moves[MAX_MOVES];
   Move* end = generate_all_moves(pos, moves);

@@ -28,6 +28,11 @@ Move* generate_tactical_moves(const Position& pos, Move* list);
 Move* generate_quiet_moves(const Position& pos, Move* list);
 void generate_legal_moves(Position& pos, MoveList& list);
 
+// Whether the move is one that generate_all_moves lists for the position: the test for a
+// move that comes from anywhere but the generator (the transposition table, which other
+// positions and other threads write), before make_move may see it.
+bool is_pseudo_legal(const Position& pos, Move m);
+
 // Upper bound of the pseudo-legal moves of the side to move, from its material alone: a
 // pawn on the seventh has twelve moves. Lists of positions above MAX_MOVES are cut there.
 inline int move_bound(const Position& pos) {

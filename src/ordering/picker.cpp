@@ -6,7 +6,9 @@
 #include "ordering/see.h"
 #include "search/history.h"
 
-void picker_init(MovePicker& mp, bool in_check, Move tt_move, int ply, int prev_piece, int prev_to) {
+void picker_init(MovePicker& mp, const HistoryTables& history, bool in_check, Move tt_move, int ply, int prev_piece,
+                 int prev_to) {
+  mp.history = &history;
   mp.stage = in_check ? STAGE_EVASIONS : STAGE_TT_MOVE;
   mp.tt_move = tt_move;
   mp.ply = ply;
@@ -29,11 +31,10 @@ struct QuietScorer {
   Move counter;  // MOVE_NONE without a previous move, which matches no move
 };
 
-QuietScorer quiet_scorer(const Position& pos, int ply, int prev_piece, int prev_to) {
+QuietScorer quiet_scorer(const HistoryTables& h, const Position& pos, int ply, int prev_piece, int prev_to) {
   const bool prev = prev_piece != NO_PIECE;
-  return QuietScorer{history_table[pos.side], prev ? continuation_history[prev_piece][prev_to] : nullptr,
-                     killer_table[ply][0], killer_table[ply][1],
-                     prev ? counter_move_table[prev_piece][prev_to] : MOVE_NONE};
+  return QuietScorer{h.main[pos.side], prev ? h.continuation[prev_piece][prev_to] : nullptr, h.killers[ply][0],
+                     h.killers[ply][1], prev ? h.counters[prev_piece][prev_to] : MOVE_NONE};
 }
 
 inline int32_t score_quiet(const QuietScorer& q, const Position& pos, Move m) {
@@ -50,48 +51,9 @@ inline int32_t score_quiet(const QuietScorer& q, const Position& pos, Move m) {
 
 }  // namespace
 
-int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to) {
-  return score_quiet(quiet_scorer(pos, ply, prev_piece, prev_to), pos, m);
-}
-
-// Cheap sanity test of a table move; whether the piece can really go there is not
-// checked. The special kinds get the extra test that make_move relies on (the piece,
-// the en-passant square, the right), so even a key collision cannot hand make_move a
-// move it would corrupt the board with.
-static bool tt_move_plausible(const Position& pos, Move m) {
-  if (m == MOVE_NONE || m == MOVE_NULL) return false;
-  const int from = move_from(m);
-  const int to = move_to(m);
-  const int kind = move_kind(m);
-  const int mover = pos.board[from];
-  if (mover == NO_PIECE || piece_color(mover) != pos.side) return false;
-  const int target = pos.board[to];
-  if (kind & 4) {
-    if (kind != KIND_EN_PASSANT && (target == NO_PIECE || piece_color(target) == pos.side)) return false;
-  } else if (kind != KIND_CASTLE_KING && kind != KIND_CASTLE_QUEEN && target != NO_PIECE) {
-    return false;
-  }
-  switch (kind) {
-    case 6:
-    case 7:
-      return false;
-    case KIND_EN_PASSANT:
-      return piece_type(mover) == PAWN && to == pos.ep_square;
-    case KIND_CASTLE_KING:
-    case KIND_CASTLE_QUEEN: {
-      // Only a castling the generator could produce: the right, its king and target
-      // squares, and an empty path.
-      const int i = castling_index(pos.side, m);
-      return (pos.castling & (1 << i)) && m == pos.castling_rules[i].move &&
-             !(pos.occupied & pos.castling_rules[i].must_be_empty);
-    }
-    default:
-      if (kind & 8) {
-        const int last_rank = pos.side == WHITE ? 7 : 0;
-        return piece_type(mover) == PAWN && rank_of(to) == last_rank;
-      }
-      return true;
-  }
+int32_t quiet_move_score(const HistoryTables& history, const Position& pos, Move m, int ply, int prev_piece,
+                         int prev_to) {
+  return score_quiet(quiet_scorer(history, pos, ply, prev_piece, prev_to), pos, m);
 }
 
 static void score_tactical(MovePicker& mp, const Position& pos) {
@@ -104,7 +66,7 @@ static void score_tactical(MovePicker& mp, const Position& pos) {
 static void generate_quiets(MovePicker& mp, const Position& pos) {
   const int n = static_cast<int>(generate_quiet_moves(pos, mp.moves) - mp.moves);
   mp.count = n;
-  const QuietScorer q = quiet_scorer(pos, mp.ply, mp.prev_piece, mp.prev_to);
+  const QuietScorer q = quiet_scorer(*mp.history, pos, mp.ply, mp.prev_piece, mp.prev_to);
   for (int i = 0; i < n; ++i) {
     Move m = mp.moves[i];
     mp.scores[i] = m == mp.tt_move ? SCORE_TT_DUPLICATE : score_quiet(q, pos, m);
@@ -113,7 +75,7 @@ static void generate_quiets(MovePicker& mp, const Position& pos) {
 
 static void generate_evasions(MovePicker& mp, const Position& pos) {
   mp.count = static_cast<int32_t>(generate_all_moves(pos, mp.moves) - mp.moves);
-  const QuietScorer q = quiet_scorer(pos, mp.ply, mp.prev_piece, mp.prev_to);
+  const QuietScorer q = quiet_scorer(*mp.history, pos, mp.ply, mp.prev_piece, mp.prev_to);
   for (int i = 0; i < mp.count; ++i) {
     Move m = mp.moves[i];
     int32_t s;
@@ -149,7 +111,7 @@ Move next_move(MovePicker& mp, const Position& pos, bool skip_quiets) {
     switch (mp.stage) {
       case STAGE_TT_MOVE:
         mp.stage = STAGE_GEN_CAPTURES;
-        if (tt_move_plausible(pos, mp.tt_move)) return mp.tt_move;
+        if (is_pseudo_legal(pos, mp.tt_move)) return mp.tt_move;
         mp.tt_move = MOVE_NONE;
         break;
 

@@ -21,9 +21,12 @@ enum PickerStage : int32_t {
   STAGE_DONE = 8,
 };
 
+struct HistoryTables;
+
 // Lives in the node's stack frame; the search sets stage, tt_move, ply, prev_piece,
 // prev_to and zeroes bad_count and bad_index. The generating stages set count and index.
 struct MovePicker {
+  const HistoryTables* history;  // the searching thread's, which order the quiet moves
   int32_t stage;
   Move tt_move;
   int32_t ply;
@@ -54,12 +57,14 @@ constexpr int32_t COUNTER_MOVE_BONUS = 600000;
 // ---- Functions -------------------------------------------------------------
 
 // Sets a picker up for a node (the fields the search owns).
-void picker_init(MovePicker& mp, bool in_check, Move tt_move, int ply, int prev_piece, int prev_to);
+void picker_init(MovePicker& mp, const HistoryTables& history, bool in_check, Move tt_move, int ply, int prev_piece,
+                 int prev_to);
 
 // The next pseudo-legal move, or 0 once exhausted (and on every later call).
 Move next_move(MovePicker& mp, const Position& pos, bool skip_quiets);
 
-int32_t quiet_move_score(const Position& pos, Move m, int ply, int prev_piece, int prev_to);
+int32_t quiet_move_score(const HistoryTables& history, const Position& pos, Move m, int ply, int prev_piece,
+                         int prev_to);
 
 // Whether the move next_move returned last is known not to lose material: a good capture
 // (exchange value >= 0) or, in check, a capture scored in the good class. Lets the search

@@ -1,5 +1,6 @@
 // The services of the operating system the engine needs: a monotonic millisecond clock, a
-// standard-input reader whose waiting-input test never blocks, and memory for big tables.
+// standard-input reader whose waiting-input test never blocks, memory for big tables, and
+// threads with a stack of a known size.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,19 @@ struct InputBuffer {
 
 extern InputBuffer input_buffer;
 
+// A thread of the operating system. thread_start fills it in, and it must stay in place
+// until thread_join: the new thread reads run and arg from it.
+struct PlatformThread {
+  uint64_t handle;
+  void (*run)(void*);
+  void* arg;
+};
+
+// The search recurses to MAX_PLY with a move picker in every frame, well under 1 MiB; the
+// rest leaves room for the sanitizers' larger frames. Only what is used gets memory, and
+// every system's own default is either smaller or unknown.
+constexpr size_t THREAD_STACK_BYTES = size_t(8) << 20;
+
 // ---- Functions -------------------------------------------------------------
 
 // Milliseconds of a monotonic clock (arbitrary origin).
@@ -42,3 +56,11 @@ void* table_memory_alloc(size_t bytes);
 
 // Gives back what table_memory_alloc returned for the same size; nullptr is ignored.
 void table_memory_free(void* memory, size_t bytes);
+
+// Starts run(arg) on a new thread with a stack of THREAD_STACK_BYTES; false when the
+// system refuses, and then nothing was started.
+bool thread_start(PlatformThread& thread, void (*run)(void*), void* arg);
+
+// Waits until the thread has returned from run and releases it.
+void thread_join(PlatformThread& thread);
+

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "eval/pst.h"
@@ -215,4 +216,9 @@ void trim_history(Position& pos, int keep) {
   int drop = pos.history_len - keep;
   std::memmove(pos.history, pos.history + drop, sizeof(UndoEntry) * static_cast<size_t>(keep));
   pos.history_len = keep;
+}
+
+void copy_position(Position& dst, const Position& src) {
+  std::memcpy(&dst, &src, offsetof(Position, history));
+  std::memcpy(dst.history, src.history, sizeof(UndoEntry) * static_cast<size_t>(src.history_len));
 }

@@ -97,6 +97,10 @@ void unmake_null_move(Position& pos);
 // longer than the history can hold; keys and board stay as they are.
 void trim_history(Position& pos, int keep);
 
+// A plain copy, but of the history entries in use only: a search thread's copy of the
+// root needs no more, and the whole record is mostly unused history.
+void copy_position(Position& dst, const Position& src);
+
 // The right index of a castling move: colour * 2, plus 1 for the queen side.
 constexpr int castling_index(int color, Move m) { return color * 2 + move_kind(m) - KIND_CASTLE_KING; }
 

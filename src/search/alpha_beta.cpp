@@ -9,21 +9,40 @@
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
 
-RootExclusion root_exclusion;
 TimeBudget time_budget;
 
-// The clock and the input are looked at only every POLL_INTERVAL nodes, and never in the
-// first iteration, so that every search has a depth-1 result to report. The node limit is
-// a plain compare and is tested at every node, so a go nodes search ends close to it.
-static inline void count_node() {
-  const uint64_t n = ++search_state.nodes;
-  if (search_state.iteration_depth < 2) return;
-  if (time_budget.node_limit && n >= time_budget.node_limit) search_state.stop = true;
+// The main thread's look at the go nodes limit, which counts the nodes of every thread.
+// The others search at about its pace, so it looks again once it has done its own share
+// of what is left: one thread compares at exactly the limit, many overshoot it by a few
+// nodes each.
+__attribute__((noinline)) static void check_node_limit(SearchThread& t, uint64_t own) {
+  const int threads = search_plan.threads;
+  const uint64_t total = threads > 1 ? pool_nodes(threads) : own;
+  const uint64_t limit = time_budget.node_limit;
+  if (total >= limit) {
+    search_state.stop = true;
+    return;
+  }
+  const uint64_t share = (limit - total) / static_cast<uint64_t>(threads);
+  t.node_check = own + (share > 0 ? share : 1);
+}
+
+// Only the main thread watches the limits and the input. It looks at the clock and the
+// input only every POLL_INTERVAL nodes, and never in the first iteration, so that every
+// search has a depth-1 result to report; the node limit is a plain compare at every node,
+// so a go nodes search ends close to it.
+static inline void count_node(SearchThread& t) {
+  const uint64_t n = t.nodes.load(std::memory_order_relaxed) + 1;
+  t.nodes.store(n, std::memory_order_relaxed);
+  if (t.index != 0 || t.root_depth < 2) return;
+  if (n >= t.node_check) check_node_limit(t, n);
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
   poll_input();
@@ -43,9 +62,9 @@ static inline bool has_non_pawn_material(const Position& pos) {
   return (p[KNIGHT] | p[BISHOP] | p[ROOK] | p[QUEEN]) != 0;
 }
 
-static inline bool root_excluded(Move m) {
-  for (int i = 0; i < root_exclusion.count; ++i)
-    if (root_exclusion.moves[i] == m) return true;
+static inline bool root_excluded(const RootExclusion& excluded, Move m) {
+  for (int i = 0; i < excluded.count; ++i)
+    if (excluded.moves[i] == m) return true;
   return false;
 }
 
@@ -59,12 +78,13 @@ static inline void update_pv(SearchFrame* frame, Move m) {
 
 // Tablebase probe of a non-PV node. Returns true with *result when the node is decided;
 // otherwise the window may have been narrowed to the proven bound.
-static bool probe_tablebase(Position& pos, int depth, int ply, int& alpha, int& beta, int& result) {
+static bool probe_tablebase(SearchThread& t, int depth, int ply, int& alpha, int& beta, int& result) {
+  const Position& pos = t.pos;
   if (!tb_piece_limit || pos.castling || pos.halfmove_clock != 0 || popcount(pos.occupied) > tb_piece_limit)
     return false;
   int wdl;
   if (!tb_probe_wdl(pos, &wdl)) return false;
-  ++search_state.nodes;
+  t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   const int score = tb_wdl_score(wdl, ply);
   switch (wdl) {
     case -2:
@@ -89,7 +109,8 @@ static bool probe_tablebase(Position& pos, int depth, int ply, int& alpha, int& 
 }
 
 // ProbCut: a capture that beats beta by a margin in a reduced search refutes the node.
-static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int ply, int& result) {
+static bool probcut(SearchThread& t, SearchFrame* frame, int depth, int beta, int ply, int& result) {
+  Position& pos = t.pos;
   const int pb = beta + PROBCUT_MARGIN;
   Move list[MAX_MOVES];
   Move* end = generate_tactical_moves(pos, list);
@@ -98,13 +119,13 @@ static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int 
     if (see(pos, m) < 0) continue;
     make_move(pos, m);
     tt_prefetch(pos.key);
-    evaluation_prefetch(pos);
+    evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
     }
-    int s = -quiescence(pos, frame + 1, -pb, -pb + 1, ply + 1);
-    if (s >= pb) s = -alpha_beta(pos, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
+    int s = -quiescence(t, frame + 1, -pb, -pb + 1, ply + 1);
+    if (s >= pb) s = -alpha_beta(t, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
     unmake_move(pos, m);
     if (s >= pb) {
       result = s;
@@ -114,13 +135,14 @@ static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int 
   return false;
 }
 
-int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply) {
+int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply) {
+  Position& pos = t.pos;
   frame->pv_length = 0;
-  if (search_state.stop) return 0;
-  count_node();
-  if (ply > search_state.seldepth) search_state.seldepth = ply;
-  if (ply >= MAX_PLY) return evaluate(pos);
-  if (depth <= 0) return quiescence(pos, frame, alpha, beta, ply);
+  if (search_stopped()) return 0;
+  count_node(t);
+  if (ply > t.seldepth) t.seldepth = ply;
+  if (ply >= MAX_PLY) return evaluate(pos, t.eval);
+  if (depth <= 0) return quiescence(t, frame, alpha, beta, ply);
 
   // The root is searched even when it repeats the game or passed the fifty-move mark:
   // the interface still wants a real move and a pv from it.
@@ -143,7 +165,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
 
   if (!pv_node) {
     int tb_score;
-    if (probe_tablebase(pos, depth, ply, alpha, beta, tb_score)) return tb_score;
+    if (probe_tablebase(t, depth, ply, alpha, beta, tb_score)) return tb_score;
   }
 
   const bool checked = in_check(pos);
@@ -152,7 +174,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
   if (checked) {
     frame->static_eval = SCORE_NONE;
   } else {
-    eval = evaluate(pos);
+    eval = evaluate(pos, t.eval);
     frame->static_eval = eval;
     improving = ply >= 2 && frame[-2].static_eval != SCORE_NONE && eval > frame[-2].static_eval;
   }
@@ -162,21 +184,21 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
     if (depth <= RFP_MAX_DEPTH && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
 
     if (depth < 3) {
-      if (eval + RAZOR_MARGIN <= alpha) return quiescence(pos, frame, alpha, beta, ply);
+      if (eval + RAZOR_MARGIN <= alpha) return quiescence(t, frame, alpha, beta, ply);
     } else {
       if (eval >= beta && has_non_pawn_material(pos)) {
         const int r = 3 + depth / 4 + (improving ? 1 : 0);
         frame->current_move = MOVE_NULL;
         make_null_move(pos);
         tt_prefetch(pos.key);
-        evaluation_prefetch(pos);
-        const int score = -alpha_beta(pos, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
+        evaluation_prefetch(pos, t.eval);
+        const int score = -alpha_beta(t, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
         unmake_null_move(pos);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
         if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
       }
       int pc_score;
-      if (depth >= PROBCUT_MIN_DEPTH && eval >= beta && probcut(pos, frame, depth, beta, ply, pc_score))
+      if (depth >= PROBCUT_MIN_DEPTH && eval >= beta && probcut(t, frame, depth, beta, ply, pc_score))
         return pc_score;
     }
   }
@@ -193,7 +215,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
   }
 
   MovePicker mp;
-  picker_init(mp, checked, tt_move, ply, prev_piece, prev_to);
+  picker_init(mp, t.history, checked, tt_move, ply, prev_piece, prev_to);
 
   Move quiets[MAX_MOVES];
   int quiet_count = 0;
@@ -208,7 +230,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
 
   for (; m != MOVE_NONE; m = next_move(mp, pos, skip_quiets)) {
     if (m == frame->excluded_move) continue;
-    if (ply == 0 && root_excluded(m)) continue;
+    if (ply == 0 && root_excluded(t.root_exclusion, m)) continue;
 
     const bool capture = is_capture(m);
     const bool quiet = !capture && !is_promotion(m);
@@ -248,7 +270,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
     make_move(pos, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
-    evaluation_prefetch(pos);
+    evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
@@ -260,7 +282,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
       const int s_beta = tt_score - 2 * depth;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
-      const int s = alpha_beta(pos, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
+      const int s = alpha_beta(t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
       frame->excluded_move = saved_excluded;
       if (s < s_beta) ext = 1;
       make_move(pos, m);
@@ -271,20 +293,20 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
     const int new_depth = depth - 1 + ext;
     int score;
     if (move_count == 1) {
-      score = -alpha_beta(pos, frame + 1, new_depth, -beta, -alpha, pv_node, ply + 1);
+      score = -alpha_beta(t, frame + 1, new_depth, -beta, -alpha, pv_node, ply + 1);
     } else {
       int r = 0;
       if (!checked && quiet && depth >= 3 && move_count >= 4) {
-        int32_t hs = history_table[us][from][to];
-        if (prev_piece != NO_PIECE && piece != NO_PIECE) hs += continuation_history[prev_piece][prev_to][piece][to];
+        int32_t hs = t.history.main[us][from][to];
+        if (prev_piece != NO_PIECE && piece != NO_PIECE) hs += t.history.continuation[prev_piece][prev_to][piece][to];
         r = lmr_reduction(depth, move_count, pv_node, improving, hs);
       }
-      score = -alpha_beta(pos, frame + 1, new_depth - r, -alpha - 1, -alpha, 0, ply + 1);
-      if (score > alpha && r > 0) score = -alpha_beta(pos, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
-      if (score > alpha && score < beta) score = -alpha_beta(pos, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
+      score = -alpha_beta(t, frame + 1, new_depth - r, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && r > 0) score = -alpha_beta(t, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && score < beta) score = -alpha_beta(t, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
     }
     unmake_move(pos, m);
-    if (search_state.stop) return 0;
+    if (search_stopped()) return 0;
 
     if (quiet) quiets[quiet_count++] = m;
     if (score > best_score) {
@@ -294,7 +316,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
       if (score > alpha) {
         alpha = score;
         if (score >= beta) {
-          if (quiet) history_cutoff(pos, m, ply, quiets, quiet_count, depth, prev_piece, prev_to);
+          if (quiet) history_cutoff(t.history, pos, m, ply, quiets, quiet_count, depth, prev_piece, prev_to);
           break;
         }
       }

@@ -9,7 +9,9 @@
 #include "search/history.h"
 #include "search/level.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
@@ -18,12 +20,12 @@
 SearchState search_state;
 int32_t multi_pv = 1;
 bool ponder_enabled = false;
-RootLine root_lines[MAX_LINES];
+SearchPlan search_plan;
+BestMoveRule best_move_rule = BEST_OF_MAIN_THREAD;
 
-static SearchFrame frames[FRAME_STACK_SIZE];
-static int previous_line_count;
 // A level chooses among the lines of its last complete iteration: one that was cut short
-// mixes new lines with old ones, which may name the same move twice.
+// mixes new lines with old ones, which may name the same move twice. Levels search on the
+// main thread alone.
 static RootLine level_lines[MAX_LINES];
 
 AspirationWindow aspiration_window(int32_t prev) {
@@ -60,7 +62,8 @@ static int format_score(char* buf, size_t cap, int32_t score) {
 
 void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
   const int64_t elapsed = elapsed_ms();
-  const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
+  const uint64_t nodes = pool_nodes(search_plan.threads > 0 ? search_plan.threads : 1);
+  const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
   char buf[256 + MAX_PLY * 6];
   const size_t cap = sizeof(buf);
@@ -69,10 +72,10 @@ void print_info(const Position& pos, int depth, int line_index, int32_t score, c
     if (written > 0) n += static_cast<size_t>(written);
     if (n >= cap) n = cap - 1;
   };
-  add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, search_state.seldepth));
+  add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, main_thread().seldepth));
   if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
   add(format_score(buf + n, cap - n, score));
-  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
+  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)nodes,
                     (unsigned long long)nps, (long long)elapsed));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
   for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
@@ -147,7 +150,8 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
 // go searchmoves: the root moves the search may play go to allowed, the others to the
 // front of the root exclusion list, where they stay for the whole search. Returns how many
 // are excluded. A list that names none of the legal moves restricts nothing.
-static int restrict_root(const MoveList& root_moves, const SearchLimits& limits, MoveList& allowed) {
+static int restrict_root(const MoveList& root_moves, const SearchLimits& limits, MoveList& allowed,
+                         RootExclusion& root_exclusion) {
   allowed.count = 0;
   int excluded = 0;
   for (int i = 0; i < root_moves.count; ++i) {
@@ -183,36 +187,137 @@ static int depth_limit(const SearchLimits& limits, int side) {
   return max_depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : max_depth;
 }
 
-static int32_t search_line(Position& pos, int depth, int32_t prev) {
-  SearchFrame* root = frames + ROOT_FRAME;
-  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(pos, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+static int32_t search_line(SearchThread& t, int depth, int32_t prev) {
+  SearchFrame* root = t.frames + ROOT_FRAME;
+  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(t, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
   AspirationWindow w = aspiration_window(prev);
-  int32_t score = alpha_beta(pos, root, depth, w.alpha, w.beta, 1, 0);
-  while (!search_state.stop && widen_window(w, score)) score = alpha_beta(pos, root, depth, w.alpha, w.beta, 1, 0);
+  int32_t score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
+  while (!search_stopped() && widen_window(w, score)) score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
   return score;
 }
 
-void run_search(Position& pos, const SearchLimits& limits) {
-  search_state.nodes = 0;
-  search_state.seldepth = 0;
-  search_state.iteration_depth = 0;
+// Each thread's own start: its copy of the root, its counters, its aged tables. The node
+// count is reset by the main thread before the helpers wake, since it reads them all.
+static void prepare_thread(SearchThread& t) {
+  copy_position(t.pos, *search_plan.root);
+  t.seldepth = 0;
+  t.root_depth = 0;
+  t.completed_depth = 0;
+  t.node_check = UINT64_MAX;
+  std::memset(t.frames, 0, sizeof(t.frames));
+  std::memcpy(t.root_exclusion.moves, search_plan.unlisted_moves, sizeof(Move) * search_plan.unlisted);
+  t.root_exclusion.count = search_plan.unlisted;
+  std::memset(t.lines, 0, sizeof(RootLine) * search_plan.line_count);
+}
+
+// One iteration's lines 0..line_count-1 into t.lines; returns how many were recorded. A
+// line that the stop flag cut short is thrown away, and so are the lines after it, except
+// in the main thread's first iteration, which nothing but a test can stop. The main thread
+// prints each line (only the first unless the interface asked for several), and
+// last_printed is the first move of the last line it printed.
+static int search_lines(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
+  const int unlisted = search_plan.unlisted;
+  const SearchFrame* root = t.frames + ROOT_FRAME;
+  int k = 0;
+  for (; k < search_plan.line_count; ++k) {
+    if (search_stopped()) break;
+    for (int j = 0; j < k; ++j) t.root_exclusion.moves[unlisted + j] = t.lines[j].first_move;
+    t.root_exclusion.count = unlisted + k;
+    const int32_t prev = (depth > 1 && k < previous_line_count) ? t.lines[k].score : 0;
+    const int32_t score = search_line(t, depth, prev);
+    if (search_stopped() && (depth > 1 || t.index != 0)) break;
+    if (root->pv_length == 0) break;
+    RootLine& line = t.lines[k];
+    line.first_move = root->pv[0];
+    line.score = score;
+    line.pv_length = root->pv_length;
+    std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
+    if (k == 0) t.completed_depth = depth;
+    if (t.index != 0 || k >= (multi_pv > 1 ? search_plan.line_count : 1)) continue;
+    print_info(*search_plan.root, depth, k, score, line.pv, line.pv_length);
+    last_printed = line.first_move;
+  }
+  t.root_exclusion.count = unlisted;
+  return k;
+}
+
+// Helpers should not all search the same depth at the same time, or they only repeat the
+// main thread's work in step with it. Every other helper starts one ply deeper and goes
+// up two plies at a time, reaching each depth from the one the others left in the table.
+static int helper_first_depth(int index) { return 1 + (index & 1); }
+static int helper_depth_step(int index) { return 1 + (index & 1); }
+
+void helper_search(SearchThread& t) {
+  history_age(t.history);
+  prepare_thread(t);
+  int previous_line_count = 0;
+  Move unused = MOVE_NONE;
+  for (int depth = helper_first_depth(t.index); depth <= search_plan.max_depth;
+       depth += helper_depth_step(t.index)) {
+    if (search_stopped()) break;
+    t.root_depth = depth;
+    search_lines(t, depth, previous_line_count, unused);
+    previous_line_count = search_plan.line_count;
+    if (t.lines[0].pv_length == 0) break;
+  }
+}
+
+const SearchThread& best_thread(int threads) {
+  const SearchThread& main = main_thread();
+  if (best_move_rule != BEST_BY_VOTE || threads <= 1 || search_plan.line_count != 1) return main;
+  // Weight of a thread's move: its completed depth times the distance of its score from
+  // the lowest score of any thread, plus a little, so that a deeper search counts for
+  // more and a thread far behind the others counts for little.
+  int32_t lowest = SCORE_INFINITE;
+  for (int i = 0; i < threads; ++i) {
+    const SearchThread& t = *pool.threads[i];
+    if (t.completed_depth > 0 && t.lines[0].score < lowest) lowest = t.lines[0].score;
+  }
+  const SearchThread* best = &main;
+  int64_t best_votes = -1;
+  for (int i = 0; i < threads; ++i) {
+    const SearchThread& t = *pool.threads[i];
+    if (t.completed_depth == 0) continue;
+    int64_t votes = 0;
+    for (int j = 0; j < threads; ++j) {
+      const SearchThread& u = *pool.threads[j];
+      if (u.completed_depth > 0 && u.lines[0].first_move == t.lines[0].first_move)
+        votes += int64_t(u.lines[0].score - lowest + 14) * u.completed_depth;
+    }
+    // Among the threads of the winning move the deepest, and the main thread on a tie,
+    // gives the line that is reported.
+    if (votes > best_votes || (votes == best_votes && t.completed_depth > best->completed_depth)) {
+      best_votes = votes;
+      best = &t;
+    }
+  }
+  return *best;
+}
+
+void run_search(Position& pos, const SearchLimits& limits, int threads) {
+  SearchThread& t = main_thread();
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
   search_state.best_move = MOVE_NONE;
+  search_state.nodes = 0;
+  t.nodes.store(0, std::memory_order_relaxed);
 
   allocate_time(time_budget, limits, pos.side);
   tt_new_search();
-  history_age();
-  root_exclusion.count = 0;
-  previous_line_count = 0;
-  std::memset(frames, 0, sizeof(frames));
+  history_age(t.history);
 
   // A level searches and chooses in the tables' endings too, as players do; the probes in
-  // the tree still keep it from throwing a table result away unseen.
+  // the tree still keep it from throwing a table result away unseen. It plays alike
+  // whatever the Threads option says, on the main thread alone.
   const StrengthLevel level = level_for_search(limits);
+  if (level.active || threads < 1) threads = 1;
+  if (threads > pool.size) threads = pool.size;
+  search_plan.root = &pos;
+  search_plan.threads = 1;
   MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
-  int unlisted = restrict_root(root_moves, limits, allowed);
+  RootExclusion& unlisted_list = t.root_exclusion;
+  int unlisted = restrict_root(root_moves, limits, allowed, unlisted_list);
   if (!level.active && root_tablebase_move(pos, allowed)) return;
   if (root_moves.count == 0) {
     answer_bestmove(pos, MOVE_NONE, nullptr);
@@ -222,7 +327,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
   int max_depth = depth_limit(limits, pos.side);
   int wanted_lines = multi_pv;
   if (level.active) {
-    unlisted = level_screen_root(pos, allowed, unlisted);
+    unlisted = level_screen_root(pos, allowed, unlisted_list, unlisted);
     if (level.depth_limit < max_depth) max_depth = level.depth_limit;
     if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
     if (level.lines > wanted_lines) wanted_lines = level.lines;
@@ -231,57 +336,59 @@ void run_search(Position& pos, const SearchLimits& limits) {
   int line_count = wanted_lines < allowed.count ? wanted_lines : allowed.count;
   if (line_count > MAX_LINES) line_count = MAX_LINES;
   if (line_count < 1) line_count = 1;
-  std::memset(root_lines, 0, sizeof(RootLine) * line_count);
-  // A level's own extra lines stay quiet unless the interface asked for several.
-  const int printed_lines = multi_pv > 1 ? line_count : 1;
+
+  search_plan.threads = threads;
+  search_plan.max_depth = max_depth;
+  search_plan.line_count = line_count;
+  search_plan.unlisted = unlisted;
+  std::memcpy(search_plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
+  prepare_thread(t);
+  if (time_budget.node_limit) t.node_check = time_budget.node_limit / static_cast<uint64_t>(threads);
+  if (threads > 1) {
+    for (int i = 1; i < threads; ++i) pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
+    pool_start(JOB_SEARCH, threads);
+  }
+
   int level_depth = 0;
   Move last_printed = MOVE_NONE;
-
-  const SearchFrame* root = frames + ROOT_FRAME;
+  int previous_line_count = 0;
   for (int depth = 1; depth <= max_depth; ++depth) {
-    if (search_state.stop) break;
-    search_state.iteration_depth = depth;
-    int k = 0;
-    for (; k < line_count; ++k) {
-      if (search_state.stop) break;
-      for (int j = 0; j < k; ++j) root_exclusion.moves[unlisted + j] = root_lines[j].first_move;
-      root_exclusion.count = unlisted + k;
-      const int32_t prev = (depth > 1 && k < previous_line_count) ? root_lines[k].score : 0;
-      const int32_t score = search_line(pos, depth, prev);
-      // An interrupted line is discarded; depth 1 cannot be interrupted.
-      if (search_state.stop && depth > 1) break;
-      if (root->pv_length == 0) break;
-      RootLine& line = root_lines[k];
-      line.first_move = root->pv[0];
-      line.score = score;
-      line.pv_length = root->pv_length;
-      std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
-      if (k >= printed_lines) continue;
-      print_info(pos, depth, k, score, line.pv, line.pv_length);
-      last_printed = line.first_move;
-    }
+    if (search_stopped()) break;
+    t.root_depth = depth;
+    const int k = search_lines(t, depth, previous_line_count, last_printed);
     if (level.active && k == line_count) {
-      std::memcpy(level_lines, root_lines, sizeof(RootLine) * line_count);
+      std::memcpy(level_lines, t.lines, sizeof(RootLine) * line_count);
       level_depth = depth;
     }
-    root_exclusion.count = 0;
     previous_line_count = line_count;
-    if (root_lines[0].pv_length == 0) break;
-    search_state.best_move = root_lines[0].first_move;
-    if (root_lines[0].score >= mate_score) break;
+    if (t.lines[0].pv_length == 0) break;
+    search_state.best_move = t.lines[0].first_move;
+    if (t.lines[0].score >= mate_score) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
-    if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
+    if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
     poll_input();
-    if (search_state.stop) break;
+    if (search_stopped()) break;
   }
-  root_exclusion.count = 0;
-  const RootLine* played = root_lines;
+  if (threads > 1) {
+    search_state.stop = true;
+    pool_wait();
+  }
+  search_state.nodes = pool_nodes(threads);
+
+  const RootLine* played = t.lines;
   if (level_depth > 0) {
     const int k = level_choose_line(level_lines, line_count, level);
     played = level_lines + k;
     search_state.best_move = played->first_move;
     // The last info line names the move played, so that the interface shows its line.
     if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+  } else if (threads > 1 && t.completed_depth > 0) {
+    const SearchThread& best = best_thread(threads);
+    if (&best != &t && best.lines[0].first_move != search_state.best_move) {
+      played = best.lines;
+      search_state.best_move = played->first_move;
+      print_info(pos, best.completed_depth, 0, played->score, played->pv, played->pv_length);
+    }
   }
   if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
   answer_bestmove(pos, search_state.best_move, played);

@@ -40,13 +40,42 @@ constexpr int32_t TB_WIN_CP = 20000;
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
-extern RootLine root_lines[MAX_LINES];
+// What the threads of one search share: set by the main thread before the helpers wake,
+// and only read while they search.
+struct SearchPlan {
+  const Position* root;  // the command loop's position, which no thread changes meanwhile
+  int32_t threads;  // taking part, the main thread included
+  int32_t max_depth;
+  int32_t line_count;
+  // Root moves kept out of the whole search (searchmoves, a level's screen); every
+  // thread's exclusion list begins with them.
+  int32_t unlisted;
+  Move unlisted_moves[MAX_MOVES];
+};
+
+extern SearchPlan search_plan;
+
+// Which thread's line 0 gives bestmove when several searched. The main thread's is the
+// plain choice; a vote weighs each thread's move by the depth it completed and by how far
+// its score lies above the worst.
+enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_BY_VOTE };
+extern BestMoveRule best_move_rule;
 
 // ---- Functions -------------------------------------------------------------
 
 AspirationWindow aspiration_window(int32_t prev);
 // Widens the side the score fell out of; false when the score lies inside the window.
 bool widen_window(AspirationWindow& w, int32_t score);
+
+struct SearchThread;
+
+// A helper's whole part in a search: it copies the root, deepens on its own like the main
+// thread but prints nothing, and returns when the main thread sets the stop flag or its
+// last depth is done.
+void helper_search(SearchThread& t);
+
+// The thread whose line 0 a search of that many threads plays, by the rule in force.
+const SearchThread& best_thread(int threads);
 
 // The one bestmove line of a search: "bestmove best", with "ponder <reply>" when the
 // Ponder option is on and a reply is known; line is the principal line best came from, or

@@ -25,18 +25,21 @@ using CounterMoveTable = Move[12][64];
 // no element leaves +-HISTORY_MAX and the picker's class bonuses stay far apart.
 constexpr int32_t HISTORY_MAX = 16384;
 
-extern HistoryTable history_table;
-extern ContinuationHistory continuation_history;
-extern KillerTable killer_table;
-extern CounterMoveTable counter_move_table;
+// The four tables of one search thread: each thread learns from its own tree.
+struct HistoryTables {
+  HistoryTable main;
+  ContinuationHistory continuation;
+  KillerTable killers;
+  CounterMoveTable counters;
+};
 
 // ---- Functions -------------------------------------------------------------
 
-void history_clear();
+void history_clear(HistoryTables& h);
 
 // Start of a search: killers belong to the last tree and are dropped; history halves so
 // that recent results outweigh old ones.
-void history_age();
+void history_age(HistoryTables& h);
 
 inline void history_gravity(HistoryValue& h, int32_t amount) {
   const int32_t magnitude = amount < 0 ? -amount : amount;
@@ -46,7 +49,9 @@ inline void history_gravity(HistoryValue& h, int32_t amount) {
 
 // Rewards the cut-off move m and penalises the quiet moves tried before it (quiets holds
 // them in search order, m included). pp = 12 means no previous move.
-void history_update(const Position& pos, Move m, const Move* quiets, int count, int depth, int pp, int ps);
+void history_update(HistoryTables& h, const Position& pos, Move m, const Move* quiets, int count, int depth, int pp,
+                    int ps);
 
 // The whole cut-off update of a quiet move: killers, history, counter move.
-void history_cutoff(const Position& pos, Move m, int ply, const Move* quiets, int count, int depth, int pp, int ps);
+void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, const Move* quiets, int count, int depth,
+                    int pp, int ps);

@@ -9,6 +9,7 @@
 #include "position/position.h"
 #include "search/driver.h"
 #include "search/limits.h"
+#include "search/search.h"
 
 // ---- Data ------------------------------------------------------------------
 
@@ -44,9 +45,9 @@ StrengthLevel level_for_search(const SearchLimits& limits);
 
 // Safety of the root: when allowed holds a move that mates at once, only those moves stay;
 // otherwise the moves that let the opponent mate at once leave, unless every move does.
-// Removed moves go to the root exclusion list from index excluded on. Returns the new
-// length of that list.
-int level_screen_root(Position& pos, MoveList& allowed, int excluded);
+// Removed moves go to the exclusion list from index excluded on. Returns the new length
+// of that list.
+int level_screen_root(Position& pos, MoveList& allowed, RootExclusion& exclusion, int excluded);
 
 // Index of the line to play among count lines (count >= 1): lines trailing the best by
 // more are chosen less often, how much less set by the level's spread.

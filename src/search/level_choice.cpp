@@ -32,7 +32,8 @@ bool allows_mate_at_once(Position& pos, Move m) {
 
 // Keeps the moves of allowed that pass the test, moving the others to the exclusion list;
 // a test that no move passes, or every move, changes nothing.
-int keep_moves(Position& pos, MoveList& allowed, int excluded, bool (*test)(Position&, Move), bool wanted) {
+int keep_moves(Position& pos, MoveList& allowed, RootExclusion& exclusion, int excluded,
+               bool (*test)(Position&, Move), bool wanted) {
   MoveList kept, dropped;
   kept.count = dropped.count = 0;
   for (int i = 0; i < allowed.count; ++i) {
@@ -40,18 +41,18 @@ int keep_moves(Position& pos, MoveList& allowed, int excluded, bool (*test)(Posi
     to.moves[to.count++] = allowed.moves[i];
   }
   if (kept.count == 0 || dropped.count == 0) return excluded;
-  for (int i = 0; i < dropped.count; ++i) root_exclusion.moves[excluded++] = dropped.moves[i];
+  for (int i = 0; i < dropped.count; ++i) exclusion.moves[excluded++] = dropped.moves[i];
   allowed = kept;
   return excluded;
 }
 
 }  // namespace
 
-int level_screen_root(Position& pos, MoveList& allowed, int excluded) {
+int level_screen_root(Position& pos, MoveList& allowed, RootExclusion& exclusion, int excluded) {
   const int before = excluded;
-  excluded = keep_moves(pos, allowed, excluded, mates_at_once, true);
+  excluded = keep_moves(pos, allowed, exclusion, excluded, mates_at_once, true);
   if (excluded != before) return excluded;
-  return keep_moves(pos, allowed, excluded, allows_mate_at_once, false);
+  return keep_moves(pos, allowed, exclusion, excluded, allows_mate_at_once, false);
 }
 
 int level_choose_line(const RootLine* lines, int count, const StrengthLevel& level) {

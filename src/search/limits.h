@@ -1,6 +1,7 @@
 // What a `go` asks for and the search-wide state that the command loop and the poller share.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/types.h"
@@ -25,17 +26,20 @@ struct SearchLimits {
   Move searchmoves[MAX_MOVES];  // legal root moves the search is restricted to
 };
 
+// What the threads of a search share. Only the main thread writes it; the others read stop.
 struct SearchState {
-  uint64_t nodes;
-  int32_t seldepth;
-  int32_t iteration_depth;
-  bool stop;
+  // Set by the clock, the node limit, stop or quit, and by the main thread to end its
+  // helpers. Every thread reads it at every node.
+  std::atomic<bool> stop;
   // The interface ponders: cleared by ponderhit, stop or quit; bestmove waits for that.
   bool pondering;
   Move best_move;
+  uint64_t nodes;  // of every thread, once the search has ended; read by the benchmark
 };
 
 extern SearchState search_state;
+
+inline bool search_stopped() { return search_state.stop.load(std::memory_order_relaxed); }
 
 // The MultiPV option: number of principal lines per iteration, 1..256.
 extern int32_t multi_pv;
@@ -44,5 +48,7 @@ extern bool ponder_enabled;
 
 // ---- Functions -------------------------------------------------------------
 
-// Searches pos within the limits, prints info lines and exactly one bestmove line.
-void run_search(Position& pos, const SearchLimits& limits);
+// Searches pos within the limits on that many threads (at most the pool's size), prints
+// info lines and exactly one bestmove line. pos stays as it was; each thread searches a
+// copy of its own.
+void run_search(Position& pos, const SearchLimits& limits, int threads = 1);

@@ -8,18 +8,20 @@
 #include "ordering/see.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 
 // Below every exchange value, and far enough from the type's end that no sum overflows.
 constexpr int32_t SEE_NEVER_SEARCHED = INT32_MIN / 2;
 
-int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) {
+int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply) {
+  Position& pos = t.pos;
   frame->pv_length = 0;
-  if (search_state.stop) return 0;
-  ++search_state.nodes;
-  if (ply > search_state.seldepth) search_state.seldepth = ply;
+  if (search_stopped()) return 0;
+  t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (ply > t.seldepth) t.seldepth = ply;
 
-  const int stand_pat = evaluate(pos);
+  const int stand_pat = evaluate(pos, t.eval);
   if (ply >= MAX_PLY) return stand_pat;
   if (stand_pat >= beta) return stand_pat;
   if (stand_pat > alpha) alpha = stand_pat;
@@ -59,14 +61,14 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
     make_move(pos, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
-    evaluation_prefetch(pos);
+    evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
       unmake_move(pos, m);
       continue;
     }
-    const int score = -quiescence(pos, frame + 1, -beta, -alpha, ply + 1);
+    const int score = -quiescence(t, frame + 1, -beta, -alpha, ply + 1);
     unmake_move(pos, m);
-    if (search_state.stop) return 0;
+    if (search_stopped()) return 0;
 
     if (score > best_score) {
       best_score = score;

@@ -38,7 +38,7 @@ struct RootExclusion {
   Move moves[MAX_MOVES];
 };
 
-extern RootExclusion root_exclusion;
+// The limits of the running search; only the main thread reads and changes them.
 extern TimeBudget time_budget;
 
 // Pruning margins, in centipawns.
@@ -63,9 +63,12 @@ constexpr uint64_t POLL_INTERVAL = 1024;
 
 void init_reduction_table();
 
-// Fail-soft negamax from the side to move; leaves the node's pv in frame.
-int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply);
-int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply);
+struct SearchThread;
+
+// Fail-soft negamax from the side to move of the thread's position; leaves the node's pv
+// in frame, one of the thread's frames.
+int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply);
+int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply);
 
 // Late-move reduction of a quiet move, history correction included, never below 0.
 int lmr_reduction(int depth, int move_count, bool pv_node, bool improving, int32_t history_score);

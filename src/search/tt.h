@@ -1,7 +1,10 @@
-// Transposition table: one directly indexed slot per masked key, aged by a generation byte.
+// Transposition table: one directly indexed slot per masked key, aged by a generation byte,
+// shared by every search thread without locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "core/types.h"
 
@@ -9,6 +12,7 @@
 
 enum TTBound : uint8_t { BOUND_EXACT = 0, BOUND_LOWER = 1, BOUND_UPPER = 2 };
 
+// What a probe hands out: the slot's fields, the score converted to the probing node.
 struct TTEntry {
   uint64_t key;  // 0 marks an empty slot
   int16_t score;  // mate-like scores relative to the node that stored them
@@ -21,12 +25,32 @@ struct TTEntry {
   uint8_t epoch;
 };
 
-// Sizing counts in 16-byte entries.
-static_assert(sizeof(TTEntry) == 16, "a slot must stay 16 bytes");
+// The fields after the key, packed into the slot's second word.
+struct TTData {
+  int16_t score;
+  uint16_t move;
+  uint8_t depth;
+  uint8_t bound;
+  uint8_t generation;
+  uint8_t epoch;
+};
+static_assert(sizeof(TTData) == 8, "the data must fill one word");
 
-// entries == nullptr (and count 0) is the absent table: probes miss, stores are skipped.
+// Threads read and write slots at the same time, each word at once but the two words
+// apart, so a slot can hold one writer's key and another's data. The key is therefore
+// kept XOR the data: a torn slot fails the key test and reads as a miss. Relaxed atomics
+// make each word one plain load or store and tell the compiler that others write here.
+struct TTSlot {
+  std::atomic<uint64_t> check;  // key XOR data; 0 with data 0 is the empty slot
+  std::atomic<uint64_t> data;   // a TTData
+};
+
+// Sizing counts in 16-byte slots.
+static_assert(sizeof(TTSlot) == 16, "a slot must stay 16 bytes");
+
+// slots == nullptr (and count 0) is the absent table: probes miss, stores are skipped.
 struct TranspositionTable {
-  TTEntry* entries;
+  TTSlot* slots;
   uint64_t count;  // a power of two
   uint8_t generation;  // wraps from 255 to 0
   uint8_t epoch;  // tt_clear count; slots of other epochs are empty
@@ -37,8 +61,10 @@ extern TranspositionTable tt;
 
 // ---- Functions -------------------------------------------------------------
 
-// mib is 1..2048; the table gets the largest power-of-two entry count that fits.
-void tt_resize(int mib);
+// Replaces the table by an empty one of the largest power-of-two slot count that fits in
+// mib MiB. When the system cannot give the memory the old table stays as it was, and the
+// result is false.
+bool tt_resize(int mib);
 void tt_clear();
 void tt_release();
 // A freshly mapped table gets its memory from the kernel page by page, each zero-filled
@@ -46,7 +72,15 @@ void tt_release();
 // isready, before a benchmark's clock starts) and not inside the first search.
 void tt_prefault();
 
-// Entry count that tt_resize gives for a size in MiB.
+// The two halves of a clear and of a pre-fault, for callers that split the pass over the
+// slots between threads: begin does what concerns the whole table and says whether the
+// slots need the pass; the range functions do it for slots [first, last).
+bool tt_clear_begin();
+bool tt_prefault_begin();
+void tt_zero_slots(uint64_t first, uint64_t last);
+void tt_prefault_slots(uint64_t first, uint64_t last);
+
+// Slot count that tt_resize gives for a size in MiB.
 uint64_t tt_entry_count(int mib);
 
 inline void tt_new_search() { ++tt.generation; }
@@ -64,34 +98,63 @@ inline int32_t score_from_tt(int32_t s, int ply) {
   return s;
 }
 
+inline TTData tt_unpack(uint64_t word) {
+  TTData d;
+  std::memcpy(&d, &word, sizeof d);
+  return d;
+}
+
+inline uint64_t tt_pack(const TTData& d) {
+  uint64_t word;
+  std::memcpy(&word, &d, sizeof word);
+  return word;
+}
+
 // Started right after a move is made, so the slot is on its way from memory while the
 // child does its first checks.
 inline void tt_prefetch(uint64_t key) {
-  if (tt.entries) __builtin_prefetch(tt.entries + (key & (tt.count - 1)));
+  if (tt.slots) __builtin_prefetch(tt.slots + (key & (tt.count - 1)));
 }
 
-// On a hit, out holds the slot with its score converted to this ply.
+// On a hit, out holds the slot with its score converted to this ply. A hit says only that
+// the slot was written whole for this key; its move must still be tested on the board.
 inline bool tt_probe(uint64_t key, int ply, TTEntry& out) {
-  if (!tt.entries) return false;
-  const TTEntry& e = tt.entries[key & (tt.count - 1)];
-  if (e.key != key || e.epoch != tt.epoch) return false;
-  out = e;
-  out.score = static_cast<int16_t>(score_from_tt(e.score, ply));
+  if (!tt.slots) return false;
+  const TTSlot& slot = tt.slots[key & (tt.count - 1)];
+  const uint64_t word = slot.data.load(std::memory_order_relaxed);
+  if ((slot.check.load(std::memory_order_relaxed) ^ word) != key) return false;
+  const TTData d = tt_unpack(word);
+  if (d.epoch != tt.epoch) return false;
+  out.key = key;
+  out.score = static_cast<int16_t>(score_from_tt(d.score, ply));
+  out.move = d.move;
+  out.depth = d.depth;
+  out.bound = d.bound;
+  out.generation = d.generation;
+  out.epoch = d.epoch;
   return true;
 }
 
-// A slot of another position survives when it is from this search and deeper.
+// A slot of another position survives when it is from this search and deeper. The slot's
+// old contents may be torn, which can only make that test keep or drop the wrong result.
 inline void tt_store(uint64_t key, int32_t score, int bound, int depth, Move move, int ply) {
-  if (!tt.entries) return;
-  TTEntry& e = tt.entries[key & (tt.count - 1)];
-  if (e.epoch == tt.epoch && e.key != 0 && e.key != key && e.generation == tt.generation && depth < e.depth) return;
-  e.key = key;
-  e.score = static_cast<int16_t>(score_to_tt(score, ply));
-  e.move = move;
-  e.depth = static_cast<uint8_t>(depth > 255 ? 255 : (depth < 0 ? 0 : depth));
-  e.bound = static_cast<uint8_t>(bound);
-  e.generation = tt.generation;
-  e.epoch = tt.epoch;
+  if (!tt.slots) return;
+  TTSlot& slot = tt.slots[key & (tt.count - 1)];
+  const uint64_t old_word = slot.data.load(std::memory_order_relaxed);
+  const uint64_t old_key = slot.check.load(std::memory_order_relaxed) ^ old_word;
+  const TTData old = tt_unpack(old_word);
+  if (old.epoch == tt.epoch && old_key != 0 && old_key != key && old.generation == tt.generation && depth < old.depth)
+    return;
+  TTData d;
+  d.score = static_cast<int16_t>(score_to_tt(score, ply));
+  d.move = move;
+  d.depth = static_cast<uint8_t>(depth > 255 ? 255 : (depth < 0 ? 0 : depth));
+  d.bound = static_cast<uint8_t>(bound);
+  d.generation = tt.generation;
+  d.epoch = tt.epoch;
+  const uint64_t word = tt_pack(d);
+  slot.data.store(word, std::memory_order_relaxed);
+  slot.check.store(key ^ word, std::memory_order_relaxed);
 }
 
 // The cut-off test of a hit with converted score s against the window.

@@ -9,8 +9,8 @@
 #include "core/bits.h"
 #include "movegen/attack_tables.h"
 
-// The engine probes from one thread only, so the prober's locks would be pure cost.
-#define TB_NO_THREADS
+// Every search thread probes. The prober's lock guards only the first use of each table
+// (a double-checked flag decides), so it costs nothing once the tables are open.
 // Nothing calls the helper functions (the prober's own move generator interface).
 #define TB_NO_HELPER_API
 

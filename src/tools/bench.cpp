@@ -8,6 +8,7 @@
 #include "position/position.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/tt.h"
 
 const char* const BENCH_FENS[BENCH_POSITION_COUNT] = {
@@ -20,18 +21,19 @@ const char* const BENCH_FENS[BENCH_POSITION_COUNT] = {
 
 void run_bench(int depth) {
   // The table's first-use cost is the allocation's, not the search's: pay it before timing.
-  tt_prefault();
+  pool_prefault_table();
   const uint64_t t0 = now_ms();
   uint64_t total = 0;
   // The benchmark's own position: the command loop's current one stays as it is.
   static Position pos;
   for (const char* fen : BENCH_FENS) {
     set_fen(pos, fen);
-    history_clear();
+    history_clear(main_thread().history);
     tt_clear();
     SearchLimits limits = {};
     limits.depth = depth;
-    run_search(pos, limits);
+    // One thread whatever the Threads option says: the node count is the signature.
+    run_search(pos, limits, 1);
     total += search_state.nodes;
   }
   const int64_t elapsed = static_cast<int64_t>(now_ms() - t0);

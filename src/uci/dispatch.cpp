@@ -3,7 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/pst.h"
-#include "search/history.h"
+#include "search/pool.h"
 #include "search/random.h"
 #include "search/tt.h"
 #include "tools/bench.h"
@@ -11,8 +11,8 @@
 #include "uci/uci.h"
 
 void clear_search_tables() {
-  tt_clear();
-  history_clear();
+  pool_clear_table();
+  pool_clear_history();
 }
 
 void new_game(Position& pos) {
@@ -40,7 +40,7 @@ static int depth_argument(const char* line, int fallback) {
 static void run_uci(const char*, Position&) { print_uci_block(); }
 // isready is the GUI's wait for one-time work, such as the first use of a new table.
 static void run_isready(const char*, Position&) {
-  tt_prefault();
+  pool_prefault_table();
   std::printf("readyok\n");
   std::fflush(stdout);
 }
@@ -58,7 +58,7 @@ static void run_display(const char*, Position& pos) { cmd_display(pos); }
 static void run_perft_suite(const char*, Position&) { perft_suite(); }
 static void run_perft(const char* line, Position& pos) { perft_divide(pos, depth_argument(line, DEFAULT_PERFT_DEPTH)); }
 static void run_bench_command(const char* line, Position&) { run_bench(depth_argument(line, DEFAULT_BENCH_DEPTH)); }
-static void run_eval(const char*, Position& pos) { eval_trace(pos); }
+static void run_eval(const char*, Position& pos) { eval_trace(pos, main_thread().eval); }
 static void run_dupcheck(const char*, Position& pos) { cmd_dupcheck(pos); }
 static void run_illegalcheck(const char*, Position& pos) { cmd_illegalcheck(pos); }
 // A test replays a level's choices from a known seed; there is no option for it, since a

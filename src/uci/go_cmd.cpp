@@ -3,6 +3,7 @@
 
 #include "book/book.h"
 #include "search/driver.h"
+#include "search/pool.h"
 #include "uci/uci.h"
 
 enum GoValue { GO_NUMBER, GO_FLAG, GO_MOVES };
@@ -73,5 +74,5 @@ void cmd_go(const char* line, Position& pos) {
       return;
     }
   }
-  run_search(pos, limits);
+  run_search(pos, limits, pool.size);
 }

@@ -7,6 +7,7 @@
 #include "eval/pst.h"
 #include "search/level.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
@@ -14,7 +15,20 @@
 
 char syzygy_path[SYZYGY_PATH_SIZE];
 
-static void set_hash(int32_t mib, const char*) { tt_resize(mib); }
+// A size the system refuses keeps the table in use; the interface learns why its setting
+// did not take.
+static void set_hash(int32_t mib, const char*) {
+  if (tt_resize(mib)) return;
+  std::printf("info string Hash: the system gave no memory for %d MiB; the table keeps its %llu MiB\n", mib,
+              (unsigned long long)(tt.count * sizeof(TTSlot) >> 20));
+  std::fflush(stdout);
+}
+
+static void set_threads(int32_t n, const char*) {
+  if (pool_resize(n)) return;
+  std::printf("info string Threads: the system started only %d of %d threads\n", pool.size, n);
+  std::fflush(stdout);
+}
 
 static void set_multi_pv(int32_t n, const char*) { multi_pv = n; }
 
@@ -54,9 +68,10 @@ static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
 // Announced in this order. A GUI shows them as listed, so new options go at the end.
 const EngineOption ENGINE_OPTIONS[] = {
     {"Hash", OPTION_SPIN, HASH_DEFAULT_MIB, nullptr, HASH_MIN_MIB, HASH_MAX_MIB, nullptr, set_hash,
-     "1..2048 MiB; setting it empties the table"},
-    // One search thread is all there is; announced because GUIs expect the option.
-    {"Threads", OPTION_SPIN, 1, nullptr, 1, 1, nullptr, nullptr, "1..1 (announced only)"},
+     "1..1048576 MiB; setting it empties the table; a size the system refuses keeps the old table and says so "
+     "in an `info string`"},
+    {"Threads", OPTION_SPIN, THREADS_DEFAULT, nullptr, 1, THREADS_MAX, nullptr, set_threads,
+     "1..1024 search threads; `bench`, the developer commands and a strength level search on one"},
     {"MultiPV", OPTION_SPIN, 1, nullptr, 1, MULTI_PV_MAX, nullptr, set_multi_pv, "1..256 principal lines"},
     {"OwnBook", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_own_book, "true, false: answer from the opening book"},
     {"BookFile", OPTION_STRING, 0, "champions.bin", 0, 0, nullptr, set_book_file,

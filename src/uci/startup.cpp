@@ -4,7 +4,7 @@
 #include "eval/endgame.h"
 #include "eval/pst.h"
 #include "movegen/attacks.h"
-#include "search/history.h"
+#include "search/pool.h"
 #include "search/random.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -20,11 +20,16 @@ void engine_startup() {
   init_reduction_table();
   kpk_init();
   tt_resize(HASH_DEFAULT_MIB);
-  history_clear();
+  // One search thread, the command loop's own, until the Threads option asks for more;
+  // its tables start zero.
+  pool_init();
   random_seed(random_startup_seed());
 }
 
-void engine_shutdown() { tt_release(); }
+void engine_shutdown() {
+  pool_end();
+  tt_release();
+}
 
 int engine_main(int argc, char** argv) {
   engine_startup();

@@ -14,7 +14,9 @@ constexpr const char* ENGINE_AUTHOR = "the Quorvik developers";
 
 constexpr int HASH_DEFAULT_MIB = 64;
 constexpr int HASH_MIN_MIB = 1;
-constexpr int HASH_MAX_MIB = 2048;
+// A terabyte: more than any machine of today gives one program, so the limit is the
+// machine's and a refused size is reported (and the old table kept).
+constexpr int HASH_MAX_MIB = 1 << 20;
 constexpr int MULTI_PV_MAX = 256;
 constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
 

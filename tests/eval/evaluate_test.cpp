@@ -61,7 +61,7 @@ TEST_F(Evaluate, CacheServesOnlyTheSameKeyAndTotal) {
   const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
   Position pesto = eval_position(fen);
   const int pesto_value = evaluate(pesto);
-  EvalCacheEntry& slot = eval_cache[pesto.key & (EVAL_CACHE_SIZE - 1)];
+  EvalCacheEntry& slot = test_caches().evals[pesto.key & (EVAL_CACHE_SIZE - 1)];
   ASSERT_EQ(slot.key, pesto.key);
   slot.value = pesto_value + 1234;  // a hit is served from the slot
   EXPECT_EQ(evaluate(pesto), pesto_value + 1234);

@@ -38,7 +38,7 @@ TEST(EvalPawns, Structures) {
 TEST(EvalPawns, CacheIsKeyedByPawnsAlone) {
   Position a = eval_position("4k3/8/3p4/8/2P5/1P6/8/4K3 w - - 0 1");
   Score real = eval_pawns(a);
-  PawnHashEntry& slot = pawn_hash[a.pawn_key & (PAWN_HASH_SIZE - 1)];
+  PawnHashEntry& slot = test_caches().pawns[a.pawn_key & (PAWN_HASH_SIZE - 1)];
   ASSERT_EQ(slot.key, a.pawn_key);
   ASSERT_EQ(slot.score, real);
   // A planted score proves that a hit is served from the slot, also for a position that

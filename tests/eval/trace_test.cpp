@@ -11,7 +11,7 @@ namespace {
 std::string trace_of(const char* fen) {
   Position pos = eval_position(fen);
   testing::internal::CaptureStdout();
-  eval_trace(pos);
+  eval_trace(pos, test_caches());
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }

@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int FUZZ_HASH_MAX_MIB = 4;
+// Enough helpers to run the shared table and the stop from many threads; more would only
+// slow the inputs down.
+constexpr int FUZZ_THREADS_MAX = 3;
 constexpr int FUZZ_GO_DEPTH_MAX = 3;
 constexpr int FUZZ_PERFT_DEPTH_MAX = 2;
 // Tablebase initialisation tries a few hundred file names per directory; more
@@ -81,6 +84,10 @@ bool make_bounded(char* text) {
       if (parse_int(value) > FUZZ_HASH_MAX_MIB) {
         std::snprintf(text, LONG_LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
       }
+    } else if (std::strcmp(option->name, "Threads") == 0) {
+      if (parse_int(value) > FUZZ_THREADS_MAX) {
+        std::snprintf(text, LONG_LINE_SIZE, "setoption name Threads value %d", FUZZ_THREADS_MAX);
+      }
     } else if (std::strcmp(option->name, "BookFile") == 0) {
       if (!readable_book(value)) std::snprintf(text, LONG_LINE_SIZE, "setoption name BookFile value no-such-book.bin");
     } else if (std::strcmp(option->name, "SyzygyPath") == 0) {
@@ -104,6 +111,7 @@ void reset_engine() {
   }
   handle_command("setoption name Hash value 1", fuzz_pos);
   handle_command("setoption name MultiPV value 1", fuzz_pos);
+  handle_command("setoption name Threads value 1", fuzz_pos);
   handle_command("setoption name Style value PeSTO", fuzz_pos);
   handle_command("setoption name UCI_Chess960 value false", fuzz_pos);
   handle_command("setoption name UCI_LimitStrength value false", fuzz_pos);

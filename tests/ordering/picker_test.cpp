@@ -18,7 +18,7 @@ const char* IN_CHECK = "rnbqk1nr/pppp1ppp/8/4p3/1b1P4/8/PPP1PPPP/RNBQKBNR w KQkq
 
 std::vector<Move> drain(const Position& pos, Move tt_move, bool skip_quiets = false, int ply = 0) {
   static MovePicker mp;
-  picker_init(mp, in_check(pos), tt_move, ply, NO_PIECE, 0);
+  picker_init(mp, main_thread().history, in_check(pos), tt_move, ply, NO_PIECE, 0);
   std::vector<Move> out;
   for (Move m = next_move(mp, pos, skip_quiets); m; m = next_move(mp, pos, skip_quiets)) out.push_back(m);
   // Exhausted for good.
@@ -149,7 +149,7 @@ TEST_F(Picker, SkipQuietsFromTheStart) {
 TEST_F(Picker, SkipQuietsDuringTheQuietStage) {
   Position pos = position_from(KIWIPETE);
   static MovePicker mp;
-  picker_init(mp, false, MOVE_NONE, 0, NO_PIECE, 0);
+  picker_init(mp, main_thread().history, false, MOVE_NONE, 0, NO_PIECE, 0);
   Move m = next_move(mp, pos, false);
   while (m && (is_capture(m) || is_promotion(m))) m = next_move(mp, pos, false);
   ASSERT_NE(m, MOVE_NONE);  // the first quiet move
@@ -176,21 +176,21 @@ TEST_F(Picker, QuietScoreClasses) {
   const Move k1 = find_move(pos, "a2a3"), k2 = find_move(pos, "h2h3"), counter = find_move(pos, "b1a3");
   const Move best_history = find_move(pos, "g1f3"), plain = find_move(pos, "e2e4");
   const int pp = make_piece(BLACK, PAWN), ps = make_square(4, 4);
-  killer_table[5][0] = k1;
-  killer_table[5][1] = k2;
-  counter_move_table[pp][ps] = counter;
-  history_table[WHITE][move_from(best_history)][move_to(best_history)] = HISTORY_MAX;
-  continuation_history[pp][ps][make_piece(WHITE, KNIGHT)][move_to(best_history)] = HISTORY_MAX;
-  history_table[WHITE][move_from(k1)][move_to(k1)] = -HISTORY_MAX;
-  EXPECT_EQ(quiet_move_score(pos, plain, 5, pp, ps), 0);
-  EXPECT_EQ(quiet_move_score(pos, best_history, 5, pp, ps), 2 * HISTORY_MAX);
-  EXPECT_EQ(quiet_move_score(pos, best_history, 5, NO_PIECE, 0), HISTORY_MAX);
-  EXPECT_EQ(quiet_move_score(pos, k1, 5, pp, ps), KILLER_1_BONUS - HISTORY_MAX);
-  EXPECT_EQ(quiet_move_score(pos, k1, 6, pp, ps), -HISTORY_MAX);  // killers belong to their ply
-  EXPECT_EQ(quiet_move_score(pos, counter, 5, NO_PIECE, 0), 0);  // no previous move, no counter
+  main_thread().history.killers[5][0] = k1;
+  main_thread().history.killers[5][1] = k2;
+  main_thread().history.counters[pp][ps] = counter;
+  main_thread().history.main[WHITE][move_from(best_history)][move_to(best_history)] = HISTORY_MAX;
+  main_thread().history.continuation[pp][ps][make_piece(WHITE, KNIGHT)][move_to(best_history)] = HISTORY_MAX;
+  main_thread().history.main[WHITE][move_from(k1)][move_to(k1)] = -HISTORY_MAX;
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, plain, 5, pp, ps), 0);
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, best_history, 5, pp, ps), 2 * HISTORY_MAX);
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, best_history, 5, NO_PIECE, 0), HISTORY_MAX);
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, k1, 5, pp, ps), KILLER_1_BONUS - HISTORY_MAX);
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, k1, 6, pp, ps), -HISTORY_MAX);  // killers belong to their ply
+  EXPECT_EQ(quiet_move_score(main_thread().history, pos, counter, 5, NO_PIECE, 0), 0);  // no previous move, no counter
 
   static MovePicker mp;
-  picker_init(mp, false, MOVE_NONE, 5, pp, ps);
+  picker_init(mp, main_thread().history, false, MOVE_NONE, 5, pp, ps);
   std::vector<Move> got;
   for (Move m = next_move(mp, pos, false); m; m = next_move(mp, pos, false)) got.push_back(m);
   ASSERT_GE(got.size(), 4u);
@@ -208,7 +208,7 @@ TEST_F(Picker, NonLosingFlagAndHandedOnValuesAreTheExchanges) {
   for (const char* fen : {KIWIPETE, IN_CHECK, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "4k3/8/2p5/3p4/8/8/4r3/3QK3 w - - 0 1"}) {
     Position pos = position_from(fen);
     static MovePicker mp;
-    picker_init(mp, in_check(pos), MOVE_NONE, 0, NO_PIECE, 0);
+    picker_init(mp, main_thread().history, in_check(pos), MOVE_NONE, 0, NO_PIECE, 0);
     int flagged = 0, known = 0;
     for (Move m = next_move(mp, pos, false); m; m = next_move(mp, pos, false)) {
       int32_t value;

@@ -54,8 +54,8 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
   engine_send(engine_, "uci");
   std::vector<std::string> want = {"id name Quorvik",
                                    "id author the Quorvik developers",
-                                   "option name Hash type spin default 64 min 1 max 2048",
-                                   "option name Threads type spin default 1 min 1 max 1",
+                                   "option name Hash type spin default 64 min 1 max 1048576",
+                                   "option name Threads type spin default 1 min 1 max 1024",
                                    "option name MultiPV type spin default 1 min 1 max 256",
                                    "option name OwnBook type check default false",
                                    "option name BookFile type string default champions.bin",

@@ -59,8 +59,8 @@ TEST_F(Driver, InfoLineScoreFormats) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
   }
-  search_state.seldepth = 9;
-  search_state.nodes = 1234;
+  thread().seldepth = 9;
+  thread().nodes = 1234;
   testing::internal::CaptureStdout();
   print_info(pos, 7, 0, 25, pv, 2);
   std::string out = testing::internal::GetCapturedStdout();

@@ -8,35 +8,36 @@
 
 namespace {
 
-class HistoryTables : public SearchTest {
+class HistoryTableTest : public SearchTest {
  protected:
-  HistoryValue& hist(Move m) { return history_table[WHITE][move_from(m)][move_to(m)]; }
+  static HistoryTables& h() { return thread().history; }
+  HistoryValue& hist(Move m) { return h().main[WHITE][move_from(m)][move_to(m)]; }
 };
 
-TEST_F(HistoryTables, DepthOneCutoffRewardsTheMoveAndPunishesEarlierQuiets) {
+TEST_F(HistoryTableTest, DepthOneCutoffRewardsTheMoveAndPunishesEarlierQuiets) {
   Position pos = position_from(START_FEN);
   const Move q1 = find_move(pos, "a2a3"), q2 = find_move(pos, "b2b3"), m = find_move(pos, "e2e4");
   const Move quiets[] = {q1, q2, m};
-  history_update(pos, m, quiets, 3, 1, NO_PIECE, 0);
+  history_update(h(), pos, m, quiets, 3, 1, NO_PIECE, 0);
   EXPECT_EQ(hist(m), 1);
   EXPECT_EQ(hist(q1), -1);
   EXPECT_EQ(hist(q2), -1);
 }
 
-TEST_F(HistoryTables, GravityAtDepthTen) {
+TEST_F(HistoryTableTest, GravityAtDepthTen) {
   Position pos = position_from(START_FEN);
   const Move m = find_move(pos, "g1f3");
   const int pp = make_piece(BLACK, PAWN), ps = make_square(4, 4);
-  HistoryValue& cont = continuation_history[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
-  history_update(pos, m, &m, 1, 10, pp, ps);
+  HistoryValue& cont = h().continuation[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
+  history_update(h(), pos, m, &m, 1, 10, pp, ps);
   EXPECT_EQ(hist(m), 100);
   EXPECT_EQ(cont, 100);
-  history_update(pos, m, &m, 1, 10, pp, ps);
+  history_update(h(), pos, m, &m, 1, 10, pp, ps);
   EXPECT_EQ(hist(m), 200);  // 100 - 100 * 100 / 16384 + 100
   EXPECT_EQ(cont, 200);
 }
 
-TEST_F(HistoryTables, GravityKeepsElementsBounded) {
+TEST_F(HistoryTableTest, GravityKeepsElementsBounded) {
   HistoryValue h = 0;
   for (int i = 0; i < 10000; ++i) history_gravity(h, 127 * 127);
   EXPECT_LE(h, HISTORY_MAX);
@@ -44,58 +45,58 @@ TEST_F(HistoryTables, GravityKeepsElementsBounded) {
   EXPECT_GE(h, -HISTORY_MAX);
 }
 
-TEST_F(HistoryTables, CutoffUpdatesKillersCounterAndContinuation) {
+TEST_F(HistoryTableTest, CutoffUpdatesKillersCounterAndContinuation) {
   Position pos = position_from(START_FEN);
   const Move a = find_move(pos, "d2d4"), b = find_move(pos, "c2c4"), q = find_move(pos, "h2h3");
   const int pp = make_piece(BLACK, KNIGHT), ps = make_square(5, 5);
   const Move qa[] = {q, a};
-  history_cutoff(pos, a, 3, qa, 2, 2, pp, ps);
-  EXPECT_EQ(killer_table[3][0], a);
-  EXPECT_EQ(killer_table[3][1], MOVE_NONE);
-  EXPECT_EQ(counter_move_table[pp][ps], a);
-  EXPECT_EQ(continuation_history[pp][ps][make_piece(WHITE, PAWN)][move_to(a)], 4);
-  EXPECT_EQ(continuation_history[pp][ps][make_piece(WHITE, PAWN)][move_to(q)], -4);
+  history_cutoff(h(), pos, a, 3, qa, 2, 2, pp, ps);
+  EXPECT_EQ(h().killers[3][0], a);
+  EXPECT_EQ(h().killers[3][1], MOVE_NONE);
+  EXPECT_EQ(h().counters[pp][ps], a);
+  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(a)], 4);
+  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(q)], -4);
 
-  history_cutoff(pos, a, 3, &a, 1, 2, pp, ps);  // the same killer again: slot 1 unchanged
-  EXPECT_EQ(killer_table[3][0], a);
-  EXPECT_EQ(killer_table[3][1], MOVE_NONE);
-  history_cutoff(pos, b, 3, &b, 1, 2, pp, ps);
-  EXPECT_EQ(killer_table[3][0], b);
-  EXPECT_EQ(killer_table[3][1], a);
+  history_cutoff(h(), pos, a, 3, &a, 1, 2, pp, ps);  // the same killer again: slot 1 unchanged
+  EXPECT_EQ(h().killers[3][0], a);
+  EXPECT_EQ(h().killers[3][1], MOVE_NONE);
+  history_cutoff(h(), pos, b, 3, &b, 1, 2, pp, ps);
+  EXPECT_EQ(h().killers[3][0], b);
+  EXPECT_EQ(h().killers[3][1], a);
 }
 
-TEST_F(HistoryTables, NoPreviousMoveWritesNoCounterOrContinuation) {
+TEST_F(HistoryTableTest, NoPreviousMoveWritesNoCounterOrContinuation) {
   Position pos = position_from(START_FEN);
   const Move m = find_move(pos, "e2e4");
-  history_cutoff(pos, m, 0, &m, 1, 3, NO_PIECE, 0);
-  EXPECT_EQ(killer_table[0][0], m);
+  history_cutoff(h(), pos, m, 0, &m, 1, 3, NO_PIECE, 0);
+  EXPECT_EQ(h().killers[0][0], m);
   EXPECT_EQ(hist(m), 9);
   for (int pc = 0; pc < 12; ++pc)
     for (int sq = 0; sq < 64; ++sq) {
-      ASSERT_EQ(counter_move_table[pc][sq], MOVE_NONE);
-      ASSERT_EQ(continuation_history[pc][sq][make_piece(WHITE, PAWN)][move_to(m)], 0);
+      ASSERT_EQ(h().counters[pc][sq], MOVE_NONE);
+      ASSERT_EQ(h().continuation[pc][sq][make_piece(WHITE, PAWN)][move_to(m)], 0);
     }
 }
 
-TEST_F(HistoryTables, AgeingHalvesTowardZeroDropsKillersKeepsCounters) {
-  history_table[0][1][2] = -7;
-  history_table[1][2][3] = 7;
-  history_table[0][3][4] = -1;
-  history_table[1][4][5] = 1;
-  continuation_history[11][63][0][8] = -16384;
-  killer_table[7][1] = 1234;
-  counter_move_table[3][9] = 4321;
-  history_age();
-  EXPECT_EQ(history_table[0][1][2], -3);
-  EXPECT_EQ(history_table[1][2][3], 3);
-  EXPECT_EQ(history_table[0][3][4], 0);
-  EXPECT_EQ(history_table[1][4][5], 0);
-  EXPECT_EQ(continuation_history[11][63][0][8], -8192);
-  EXPECT_EQ(killer_table[7][1], MOVE_NONE);
-  EXPECT_EQ(counter_move_table[3][9], 4321);
-  history_clear();
-  EXPECT_EQ(counter_move_table[3][9], MOVE_NONE);
-  EXPECT_EQ(continuation_history[11][63][0][8], 0);
+TEST_F(HistoryTableTest, AgeingHalvesTowardZeroDropsKillersKeepsCounters) {
+  h().main[0][1][2] = -7;
+  h().main[1][2][3] = 7;
+  h().main[0][3][4] = -1;
+  h().main[1][4][5] = 1;
+  h().continuation[11][63][0][8] = -16384;
+  h().killers[7][1] = 1234;
+  h().counters[3][9] = 4321;
+  history_age(h());
+  EXPECT_EQ(h().main[0][1][2], -3);
+  EXPECT_EQ(h().main[1][2][3], 3);
+  EXPECT_EQ(h().main[0][3][4], 0);
+  EXPECT_EQ(h().main[1][4][5], 0);
+  EXPECT_EQ(h().continuation[11][63][0][8], -8192);
+  EXPECT_EQ(h().killers[7][1], MOVE_NONE);
+  EXPECT_EQ(h().counters[3][9], 4321);
+  history_clear(h());
+  EXPECT_EQ(h().counters[3][9], MOVE_NONE);
+  EXPECT_EQ(h().continuation[11][63][0][8], 0);
 }
 
 }  // namespace

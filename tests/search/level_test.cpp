@@ -108,11 +108,12 @@ TEST(LevelScreen, KeepsOnlyMatesInOneOrDropsMovesThatAllowOne) {
     MoveList legal, allowed;
     generate_legal_moves(pos, legal);
     allowed = legal;
-    root_exclusion.moves[0] = MOVE_NULL;  // an entry already listed stays first
-    const int excluded = level_screen_root(pos, allowed, 1);
+    static RootExclusion exclusion;
+    exclusion.moves[0] = MOVE_NULL;  // an entry already listed stays first
+    const int excluded = level_screen_root(pos, allowed, exclusion, 1);
     std::set<std::string> kept = texts(allowed.moves, allowed.count);
-    std::set<std::string> dropped = texts(root_exclusion.moves + 1, excluded - 1);
-    EXPECT_EQ(root_exclusion.moves[0], MOVE_NULL);
+    std::set<std::string> dropped = texts(exclusion.moves + 1, excluded - 1);
+    EXPECT_EQ(exclusion.moves[0], MOVE_NULL);
     EXPECT_EQ(kept.size() + dropped.size(), static_cast<size_t>(legal.count));
     if (c.kept.empty()) {
       EXPECT_EQ(dropped, c.dropped);
@@ -190,7 +191,7 @@ class LevelSearch : public SearchTest {
     level_elo = elo;
     random_seed(seed);
     tt_clear();
-    history_clear();
+    history_clear(thread().history);
     Position pos = position_from(fen);
     SearchLimits go = {};
     go.wtime = go.btime = 60000;

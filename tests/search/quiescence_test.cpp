@@ -10,8 +10,8 @@ namespace {
 class Quiescence : public SearchTest {
  protected:
   int qs(Position& pos, int alpha, int beta) {
-    search_state.nodes = 0;
-    return quiescence(pos, frame_at(1), alpha, beta, 1);
+    thread().nodes = 0;
+    return quiescence(on(pos), frame_at(1), alpha, beta, 1);
   }
 };
 
@@ -20,7 +20,7 @@ TEST_F(Quiescence, StandPatAtBetaSkipsTableAndMoves) {
   const int sp = evaluate(pos);
   tt_store(pos.key, 12345, BOUND_EXACT, 0, 0, 1);
   EXPECT_EQ(qs(pos, sp - 10, sp), sp);
-  EXPECT_EQ(search_state.nodes, 1u);
+  EXPECT_EQ(nodes(), 1u);
 }
 
 TEST_F(Quiescence, CheckIsAnsweredByStandPat) {
@@ -33,7 +33,7 @@ TEST_F(Quiescence, LosingCaptureIsNeverSearched) {
   Position pos = position_from("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
   const int sp = evaluate(pos);
   EXPECT_EQ(qs(pos, -SCORE_INFINITE, SCORE_INFINITE), sp);
-  EXPECT_EQ(search_state.nodes, 1u);
+  EXPECT_EQ(nodes(), 1u);
 }
 
 // Knight takes a pawn-defended rook: exchange value 200. It is tried only while
@@ -42,10 +42,10 @@ TEST_F(Quiescence, DeltaPruningMargin) {
   Position pos = position_from("4k3/8/2p5/3r4/8/4N3/8/4K3 w - - 0 1");
   const int sp = evaluate(pos);
   qs(pos, sp + 401, sp + 402);
-  EXPECT_EQ(search_state.nodes, 1u);
+  EXPECT_EQ(nodes(), 1u);
   tt_clear();
   qs(pos, sp + 400, sp + 401);
-  EXPECT_GT(search_state.nodes, 1u);
+  EXPECT_GT(nodes(), 1u);
 }
 
 TEST_F(Quiescence, ImprovementThatStaysBelowAlphaIsStoredExact) {

@@ -1,5 +1,6 @@
 // Set-up shared by the search tests: every table a search reads, a quiet standard input
-// for the poller, a frame stack, and capture of the search's output.
+// for the poller, the main search thread's record with a frame stack, and capture of the
+// search's output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/pool.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "test_support.h"
 #include "uci/stdin_pipe.h"
@@ -50,13 +53,22 @@ class SearchTest : public testing::Test {
  protected:
   void SetUp() override {
     init_search_tables();
-    if (!tt.entries || tt.count != tt_entry_count(16)) tt_resize(16);
+    if (!tt.slots || tt.count != tt_entry_count(16)) tt_resize(16);
     tt_clear();
-    history_clear();
+    SearchThread& t = thread();
+    history_clear(t.history);
     multi_pv = 1;
     std::memset(frames_, 0, sizeof(frames_));
-    std::memset(&search_state, 0, sizeof(search_state));
-    root_exclusion.count = 0;
+    search_state.stop = false;
+    search_state.pondering = false;
+    search_state.best_move = MOVE_NONE;
+    search_state.nodes = 0;
+    search_plan.threads = 1;
+    t.nodes = 0;
+    t.seldepth = 0;
+    t.root_depth = 0;
+    t.node_check = UINT64_MAX;
+    t.root_exclusion.count = 0;
     time_budget = {};
     time_budget.start = now_ms();
     time_budget.soft_limit = time_budget.hard_limit = TIME_UNLIMITED;
@@ -65,6 +77,15 @@ class SearchTest : public testing::Test {
 
   // The node at ply p uses frame p + 2, as in the driver.
   SearchFrame* frame_at(int ply) { return frames_ + ROOT_FRAME + ply; }
+
+  // The main search thread, whose tables and counters a search without helpers uses.
+  static SearchThread& thread() { return main_thread(); }
+  // The main thread set to search pos: the node functions work on the thread's copy.
+  static SearchThread& on(const Position& pos) {
+    copy_position(thread().pos, pos);
+    return thread();
+  }
+  static uint64_t nodes() { return thread().nodes.load(); }
 
   // Runs a search and returns everything it printed.
   static std::string search_output(Position& pos, const SearchLimits& limits) {

@@ -20,7 +20,7 @@ class TT : public testing::Test {
  protected:
   void SetUp() override {
     tt_resize(1);
-    ASSERT_NE(tt.entries, nullptr);
+    ASSERT_NE(tt.slots, nullptr);
     ASSERT_EQ(tt.count, 65536u);
     tt_clear();
   }
@@ -112,13 +112,15 @@ TEST_F(TT, QuiescenceDepthReplacesOnlyDepthZero) {
 TEST_F(TT, MateScoresAreStoredRelativeToTheNode) {
   const int mate = SCORE_MATE - 10;
   tt_store(KEY_A, mate, BOUND_EXACT, 5, 0, 4);
-  EXPECT_EQ(tt.entries[KEY_A & (tt.count - 1)].score, SCORE_MATE - 6);
   TTEntry e;
+  ASSERT_TRUE(tt_probe(KEY_A, 0, e));  // ply 0 reads the score as stored
+  EXPECT_EQ(e.score, SCORE_MATE - 6);
   ASSERT_TRUE(tt_probe(KEY_A, 2, e));
   EXPECT_EQ(e.score, SCORE_MATE - 8);
 
   tt_store(KEY_A, -mate, BOUND_EXACT, 5, 0, 4);
-  EXPECT_EQ(tt.entries[KEY_A & (tt.count - 1)].score, -(SCORE_MATE - 6));
+  ASSERT_TRUE(tt_probe(KEY_A, 0, e));
+  EXPECT_EQ(e.score, -(SCORE_MATE - 6));
   ASSERT_TRUE(tt_probe(KEY_A, 2, e));
   EXPECT_EQ(e.score, -(SCORE_MATE - 8));
 

@@ -82,14 +82,14 @@ TEST_F(TablebaseSearchTest, NonPvNodesTakeTheTableValue) {
     static Position pos;
     pos = position_from(c.fen);
     tt_clear();
-    search_state.nodes = 0;
-    int score = alpha_beta(pos, frame_at(0), depth, c.alpha, c.alpha + 1, c.pv_node, 0);
+    thread().nodes = 0;
+    int score = alpha_beta(on(pos), frame_at(0), depth, c.alpha, c.alpha + 1, c.pv_node, 0);
     if (c.expect == SCORE_NONE) {
       EXPECT_NE(score, SCORE_TB_WIN) << c.fen;
       EXPECT_NE(score, -SCORE_TB_WIN) << c.fen;
     } else {
       EXPECT_EQ(score, c.expect) << c.fen;
-      EXPECT_EQ(search_state.nodes, 2u) << c.fen;  // the node itself and its probe
+      EXPECT_EQ(nodes(), 2u) << c.fen;  // the node itself and its probe
     }
   }
 }

@@ -54,8 +54,8 @@ TEST(Dispatcher, UcinewgameClearsTablesAndReturnsToTheStartPosition) {
   run_line("position startpos moves e2e4 e7e5 g1f3", pos);
   tt_store(0xabcdefULL, 5, BOUND_EXACT, 3, 0, 0);
   tt.generation = 7;
-  history_table[0][12][28] = 500;
-  killer_table[3][0] = 77;
+  main_thread().history.main[0][12][28] = 500;
+  main_thread().history.killers[3][0] = 77;
   EXPECT_EQ(run_line("ucinewgame", pos), "");
   set_fen(start, START_FEN);
   expect_same_position(pos, start);
@@ -63,8 +63,8 @@ TEST(Dispatcher, UcinewgameClearsTablesAndReturnsToTheStartPosition) {
   TTEntry e;
   EXPECT_FALSE(tt_probe(0xabcdefULL, 0, e));
   EXPECT_EQ(tt.generation, 0);
-  EXPECT_EQ(history_table[0][12][28], 0);
-  EXPECT_EQ(killer_table[3][0], 0);
+  EXPECT_EQ(main_thread().history.main[0][12][28], 0);
+  EXPECT_EQ(main_thread().history.killers[3][0], 0);
 }
 
 TEST(Dispatcher, GoLineIsAnyLineBeginningWithGo) {

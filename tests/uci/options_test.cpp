@@ -19,8 +19,8 @@ namespace {
 const char* const UCI_REPLY =
     "id name Quorvik\n"
     "id author the Quorvik developers\n"
-    "option name Hash type spin default 64 min 1 max 2048\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Hash type spin default 64 min 1 max 1048576\n"
+    "option name Threads type spin default 1 min 1 max 1024\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name OwnBook type check default false\n"
     "option name BookFile type string default champions.bin\n"
@@ -85,7 +85,7 @@ TEST(EngineOptions, NamesMatchWholeAndIgnoringCase) {
       {"setoption name multipv value 5", 5},   {"setoption name MULTIPV   value 6", 6},
       {"setoption name Multi value 7", 6},     {"setoption name MultiPVs value 7", 6},
       {"setoption name MultiPV", 6},           {"setoption value 2 name MultiPV", 6},
-      {"setoption name Threads value 8", 6},   {"setoption name MultiPV value 0", 1},
+      {"setoption name Threads value 1", 6},   {"setoption name MultiPV value 0", 1},
       {"setoption name MultiPV value 300", 256},
   };
   for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST(EngineOptions, HashIsClampedAndEverySettingEmptiesTheTable) {
   } cases[] = {
       {"setoption name Hash value 0", 1},     {"setoption name Hash value many", 1},
       {"setoption name Hash value -5", 1},    {"setoption name hash value 8", 8},
-      {"setoption name Hash value   32", 32}, {"setoption name Hash value 4096", 2048},
+      {"setoption name Hash value   32", 32}, {"setoption name Hash value 4096", 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -118,6 +118,24 @@ TEST(EngineOptions, HashIsClampedAndEverySettingEmptiesTheTable) {
     EXPECT_FALSE(tt_probe(0x1234567ULL, 0, e));
   }
   cmd_setoption("setoption name Hash value 16");
+}
+
+// A terabyte is more than this machine has: the system refuses it, and the search keeps
+// the table it had, contents and all, with one line to say why.
+TEST(EngineOptions, HashTheSystemRefusesKeepsTheTableAndSaysSo) {
+  init_engine_tables();
+  static Position pos;
+  run_line("setoption name Hash value 16", pos);
+  tt_store(0x1234567ULL, 10, BOUND_EXACT, 5, 0, 0);
+  const std::string out = run_line("setoption name Hash value 1048576", pos);
+  if (tt.count != tt_entry_count(16)) {
+    run_line("setoption name Hash value 16", pos);
+    GTEST_SKIP() << "this system grants a terabyte";
+  }
+  EXPECT_EQ(out, "info string Hash: the system gave no memory for 1048576 MiB; the table keeps its 16 MiB\n");
+  TTEntry e;
+  EXPECT_TRUE(tt_probe(0x1234567ULL, 0, e));
+  EXPECT_EQ(run_line("isready", pos), "readyok\n");
 }
 
 TEST(EngineOptions, CheckAndComboValuesIgnoreCaseAndUnknownOnesChangeNothing) {

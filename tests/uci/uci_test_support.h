@@ -8,6 +8,7 @@
 
 #include "eval/endgame.h"
 #include "search/history.h"
+#include "search/pool.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "test_support.h"
@@ -21,7 +22,7 @@ inline void init_engine_tables() {
   done = true;
   init_search_tables();
   tt_resize(16);
-  history_clear();
+  history_clear(main_thread().history);
 }
 
 // Output of one dispatched line.

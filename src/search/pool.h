@@ -1,0 +1,74 @@
+// The search threads: the command loop's own thread and the helpers, started once and
+// woken for each job (a search, or a share of a pass over the big tables).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "search/thread.h"
+
+// ---- Data ------------------------------------------------------------------
+
+// The Threads option's range. A GUI offers as many as the machine has; more than that
+// only share the processors.
+constexpr int THREADS_DEFAULT = 1;
+constexpr int THREADS_MAX = 1024;
+
+enum PoolJob : int32_t {
+  JOB_SEARCH,          // search the prepared root until the main thread says stop
+  JOB_CLEAR_HISTORY,   // zero the thread's own history tables
+  JOB_ZERO_TABLE,      // zero the thread's share of the transposition table
+  JOB_PREFAULT_TABLE,  // touch every page of the thread's share of the table
+  JOB_EXIT,            // end the thread
+};
+
+struct ThreadPool {
+  int32_t size;  // threads, the command loop's own (index 0) included; 0 before pool_init
+  SearchThread* threads[THREADS_MAX];
+  PlatformThread handles[THREADS_MAX];  // [0] unused: thread 0 is the caller's
+  std::mutex lock;
+  std::condition_variable wake;  // the helpers wait here for a job
+  std::condition_variable done;  // the main thread waits here for the helpers to finish
+  uint64_t job_serial;  // a new job each time it changes
+  PoolJob job;
+  int32_t job_first, job_end;  // the helpers with an index in [first, end) take part
+  int32_t job_parts;  // how many shares a table job is cut into (main thread's included)
+  int32_t busy;  // helpers of the job that have not yet finished it
+};
+
+extern ThreadPool& pool;
+
+// ---- Functions -------------------------------------------------------------
+
+// The main thread's record, before any helper exists. Called once at start-up.
+void pool_init();
+
+// Starts or ends helpers until n threads exist (1..THREADS_MAX). Helpers that stay keep
+// their tables. False when the system would not start as many, and then the pool keeps
+// those it could start.
+bool pool_resize(int n);
+
+// Ends every helper and frees its record; the pool is as before pool_init.
+void pool_end();
+
+inline SearchThread& main_thread() { return *pool.threads[0]; }
+
+// Wakes helpers 1..count-1 to run job, without waiting for them.
+void pool_start(PoolJob job, int count);
+// Waits until the helpers of the last job have finished it.
+void pool_wait();
+
+// Nodes of threads 0..count-1 so far; exact once the helpers have finished.
+inline uint64_t pool_nodes(int count) {
+  uint64_t n = 0;
+  for (int i = 0; i < count; ++i) n += pool.threads[i]->nodes.load(std::memory_order_relaxed);
+  return n;
+}
+
+// Zeroes every thread's history, killer and counter-move tables, each thread its own.
+void pool_clear_history();
+// tt_clear and tt_prefault with the pass over the slots shared by every thread.
+void pool_clear_table();
+void pool_prefault_table();
