@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and protocol tests in an optimised build, the same
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build's
-# tests under wine, and a bounded fuzzing run of the command dispatcher. Exits non-zero
-# when any step fails.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests of searches
+# on many threads under ThreadSanitizer, the Windows build's tests under wine, and a
+# bounded fuzzing run of the command dispatcher. Exits non-zero when any step fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,11 +22,13 @@ build_tree() {
   cmake --build "$root/$dir" -j "$jobs"
 }
 
-# Runs one tree's tests; a failing test is recorded but the later steps still run, so one
-# report shows every kind of failure. ctest's own result line goes into the summary as is.
+# Runs one tree's tests (those that the further ctest arguments select); a failing test is
+# recorded but the later steps still run, so one report shows every kind of failure.
+# ctest's own result line goes into the summary as is.
 run_tests() {
   local dir="$1" label="$2" log="$root/$1/ctest.log"
-  if ! (cd "$root/$dir" && ctest -j "$jobs" --output-on-failure) 2>&1 | tee "$log"; then
+  shift 2
+  if ! (cd "$root/$dir" && ctest -j "$jobs" --output-on-failure "$@") 2>&1 | tee "$log"; then
     failed=1
   fi
   test_summary+=("$label:" "$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1 || true)")
@@ -40,6 +42,16 @@ echo "== Sanitizer build and tests =="
 build_tree build-sanitize -DQUORVIK_SANITIZE=ON
 ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   run_tests build-sanitize "Sanitizer tests"
+
+# The search threads share the transposition table without locks, on purpose: each slot
+# is two relaxed atomic words, the key kept XOR the data so that a slot torn by two writers
+# fails its key test, and a table move is tested on the board before it is made. The
+# sanitizer therefore sees no race there, and nothing is suppressed: any report fails the
+# run. The engines that the protocol tests start inherit the options.
+echo "== ThreadSanitizer build and thread tests =="
+build_tree build-tsan -DQUORVIK_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  run_tests build-tsan "ThreadSanitizer tests" -R '^(Threads\.|ThreadsProtocol\.|protocol_threads_8$)'
 
 echo "== Windows build and tests under wine =="
 "$root/scripts/build-windows.sh" --tests

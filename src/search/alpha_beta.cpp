@@ -20,8 +20,8 @@ TimeBudget time_budget;
 
 // The main thread's look at the go nodes limit, which counts the nodes of every thread.
 // The others search at about its pace, so it looks again once it has done its own share
-// of what is left: one thread compares at exactly the limit, many overshoot it by a few
-// nodes each.
+// of what is left, and at the latest after POLL_INTERVAL nodes, in case they run ahead:
+// one thread stops at exactly the limit, many overshoot it by a few nodes each.
 __attribute__((noinline)) static void check_node_limit(SearchThread& t, uint64_t own) {
   const int threads = search_plan.threads;
   const uint64_t total = threads > 1 ? pool_nodes(threads) : own;
@@ -31,7 +31,7 @@ __attribute__((noinline)) static void check_node_limit(SearchThread& t, uint64_t
     return;
   }
   const uint64_t share = (limit - total) / static_cast<uint64_t>(threads);
-  t.node_check = own + (share > 0 ? share : 1);
+  t.node_check = own + (share < 1 ? 1 : share > POLL_INTERVAL ? POLL_INTERVAL : share);
 }
 
 // Only the main thread watches the limits and the input. It looks at the clock and the

@@ -343,7 +343,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   search_plan.unlisted = unlisted;
   std::memcpy(search_plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
   prepare_thread(t);
-  if (time_budget.node_limit) t.node_check = time_budget.node_limit / static_cast<uint64_t>(threads);
+  if (time_budget.node_limit) t.node_check = 0;  // the first look sets the next
   if (threads > 1) {
     for (int i = 1; i < threads; ++i) pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
     pool_start(JOB_SEARCH, threads);

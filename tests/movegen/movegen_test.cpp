@@ -223,3 +223,22 @@ TEST(MoveGen, QuietListIsTheFullListWithoutCapturesAndPromotions) {
     expect_same(position_from(fen), fen);
 }
 
+
+// A table move can be any 16 bits: another position's move, or half of a slot that two
+// threads wrote at once. Every encoding must be accepted exactly when the generator lists
+// it, castling and en passant of both kinds of chess included.
+TEST(MoveGen, PseudoLegalTestAcceptsExactlyTheGeneratedMoves) {
+  for (const char* file : {"perft-positions.epd", "perft960-positions.epd"}) {
+    const std::vector<PerftFileCase> cases = read_perft_file(file);
+    ASSERT_FALSE(cases.empty()) << file;
+    for (const PerftFileCase& c : cases) {
+      static Position pos;
+      pos = position_from(c.fen.c_str());
+      Move list[MAX_MOVES];
+      std::vector<bool> generated(1 << 16, false);
+      for (Move *m = list, *end = generate_all_moves(pos, list); m < end; ++m) generated[*m] = true;
+      for (uint32_t m = 0; m < (1u << 16); ++m)
+        ASSERT_EQ(is_pseudo_legal(pos, static_cast<Move>(m)), generated[m]) << c.fen << " " << move_to_uci(m);
+    }
+  }
+}

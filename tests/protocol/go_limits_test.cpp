@@ -55,8 +55,10 @@ TEST_F(GoLimits, SearchmovesRestrictTheRootToTheListedLegalMoves) {
             (std::set<std::string>{"a2a3", "h2h3"}));
   send("setoption name MultiPV value 1");
 
-  // No legal move left in the list: the whole root, exactly as a go without it.
+  // No legal move left in the list: the whole root, exactly as a go without it (compared
+  // by the node counts, which only one thread repeats).
   const std::string depth = SANITIZED_BUILD ? "4" : "7";
+  send("setoption name Threads value 1");
   send("setoption name Clear Hash");
   send("go depth " + depth);
   const std::vector<std::string> plain = until("bestmove ");
@@ -113,6 +115,9 @@ TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrWhereNoneCanBeFound) {
       {"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 3 depth 2", 2, nullptr, nullptr},
   };
   start();
+  // The iterations are counted as one thread makes them: with helpers the table may hold
+  // a mate before the main thread's own search proves it, even a shorter one.
+  send("setoption name Threads value 1");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.position) + " / " + c.go);
     send("setoption name Clear Hash");  // a mate the last search proved would end this one early

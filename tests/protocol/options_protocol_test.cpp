@@ -84,6 +84,7 @@ TEST_F(OptionsProtocol, ClearHashSearchesLikeAFreshEngineAndKeepsThePosition) {
   const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
   const std::string go = SANITIZED_BUILD ? "go depth 6" : "go depth 9";
   start();
+  send("setoption name Threads value 1");  // only one thread repeats its node counts
   send(std::string("position fen ") + fen);
   send(go);
   const uint64_t fresh = last_node_count(until("bestmove "));

@@ -11,12 +11,23 @@
 #include "protocol/engine_process.h"
 #include "test_support.h"
 
+// QUORVIK_TEST_THREADS=n runs every protocol test against an engine that searches on n
+// threads, as a GUI that sets the option first would have it; unset, on one.
+inline int protocol_test_threads() {
+  const char* n = std::getenv("QUORVIK_TEST_THREADS");
+  return n ? std::atoi(n) : 1;
+}
+
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override { init_core_tables(); }
   void TearDown() override { engine_stop(engine_); }
 
-  void start(const std::vector<std::string>& args = {}) { ASSERT_TRUE(engine_start(engine_, args)); }
+  void start(const std::vector<std::string>& args = {}) {
+    ASSERT_TRUE(engine_start(engine_, args));
+    if (args.empty() && protocol_test_threads() > 1)
+      send("setoption name Threads value " + std::to_string(protocol_test_threads()));
+  }
   void send(const std::string& line) { engine_send(engine_, line); }
 
   std::string next_line() {

@@ -88,9 +88,9 @@ class SearchTest : public testing::Test {
   static uint64_t nodes() { return thread().nodes.load(); }
 
   // Runs a search and returns everything it printed.
-  static std::string search_output(Position& pos, const SearchLimits& limits) {
+  static std::string search_output(Position& pos, const SearchLimits& limits, int threads = 1) {
     testing::internal::CaptureStdout();
-    run_search(pos, limits);
+    run_search(pos, limits, threads);
     return testing::internal::GetCapturedStdout();
   }
 

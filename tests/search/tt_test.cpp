@@ -73,6 +73,21 @@ TEST_F(TT, ClearedSlotsStayEmptyAcrossManyClears) {
   }
 }
 
+// Two threads that store into one slot at once can leave the key word of one beside the
+// data word of the other. Such a slot must miss for both keys: the data would be the
+// wrong position's.
+TEST_F(TT, TornSlotMissesForBothWriters) {
+  TTSlot& slot = tt.slots[KEY_A & (tt.count - 1)];
+  tt_store(KEY_A, 10, BOUND_EXACT, 4, 77, 0);
+  const uint64_t check_of_a = slot.check.load();
+  tt_store(KEY_B, -20, BOUND_LOWER, 6, 99, 0);
+  TTEntry e;
+  ASSERT_TRUE(tt_probe(KEY_B, 0, e));
+  slot.check.store(check_of_a);
+  EXPECT_FALSE(tt_probe(KEY_A, 0, e));
+  EXPECT_FALSE(tt_probe(KEY_B, 0, e));
+}
+
 TEST_F(TT, SamePositionIsAlwaysReplaced) {
   tt_store(KEY_A, 50, BOUND_LOWER, 12, 100, 0);
   tt_store(KEY_A, -20, BOUND_UPPER, 3, 0, 0);

@@ -1,0 +1,62 @@
+// Searches on several threads inside one process: the node limit over all of them, every
+// thread idle once the search has answered, and the table cleared by all of them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "search/pool.h"
+#include "search/search_fixture.h"
+
+namespace {
+
+constexpr int THREADS = 4;
+
+class Threads : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    ASSERT_TRUE(pool_resize(THREADS));
+  }
+  void TearDown() override {
+    pool_resize(1);
+    SearchTest::TearDown();
+  }
+};
+
+// The limit is of all threads together: a count of the main thread's alone would run
+// about four times too far. Helpers that kept searching after the bestmove would go on
+// counting.
+TEST_F(Threads, NodeLimitCountsEveryThreadAndNoneSearchesAfterTheAnswer) {
+  Position pos = position_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  SearchLimits limits = {};
+  limits.nodes = 200000;
+  const std::string out = search_output(pos, limits, THREADS);
+  EXPECT_NE(out.find("bestmove "), std::string::npos);
+  EXPECT_GE(search_state.nodes, 200000u);
+  // The main thread looks at the others' counts every 1024 of its own nodes; the slack
+  // covers helpers running ahead of a main thread that the system held back meanwhile.
+  EXPECT_LT(search_state.nodes, 250000u);
+  for (int i = 0; i < THREADS; ++i) EXPECT_GT(pool.threads[i]->nodes.load(), 0u) << "thread " << i;
+  EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
+}
+
+// Every few hundred clears the slots are really zeroed, each thread its share: a share
+// that missed a slot would bring back a result from 256 clears ago.
+TEST_F(Threads, ClearingWithEveryThreadZeroesEverySlot) {
+  tt_resize(1);
+  std::memset(static_cast<void*>(tt.slots), 0xA5, tt.count * sizeof(TTSlot));
+  tt.epoch = 255;
+  pool_clear_table();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(tt.slots);
+  size_t nonzero = 0;
+  for (size_t i = 0; i < tt.count * sizeof(TTSlot); ++i) nonzero += bytes[i] != 0;
+  EXPECT_EQ(nonzero, 0u);
+  EXPECT_EQ(tt.epoch, 0);
+  tt_resize(16);
+}
+
+}  // namespace
