@@ -21,7 +21,6 @@ SearchState search_state;
 int32_t multi_pv = 1;
 bool ponder_enabled = false;
 SearchPlan search_plan;
-BestMoveRule best_move_rule = BEST_OF_MAIN_THREAD;
 
 // A level chooses among the lines of its last complete iteration: one that was cut short
 // mixes new lines with old ones, which may name the same move twice. Levels search on the
@@ -262,17 +261,23 @@ void helper_search(SearchThread& t) {
   }
 }
 
-const SearchThread& best_thread(int threads) {
+const SearchThread& best_thread(int threads, BestMoveRule rule) {
   const SearchThread& main = main_thread();
-  if (best_move_rule != BEST_BY_VOTE || threads <= 1 || search_plan.line_count != 1) return main;
-  // Weight of a thread's move: its completed depth times the distance of its score from
-  // the lowest score of any thread, plus a little, so that a deeper search counts for
-  // more and a thread far behind the others counts for little.
-  int32_t lowest = SCORE_INFINITE;
+  if (rule != BEST_BY_VOTE || threads <= 1 || search_plan.line_count != 1) return main;
+  // Each thread that finished an iteration votes for its move, with a weight that grows
+  // with how much deeper it got than the shallowest voter and how far its score lies above
+  // the lowest: a deeper result has seen more, and several threads that agree on a move
+  // outweigh one that is a little deeper.
+  int32_t shallowest = MAX_PLY, lowest = SCORE_INFINITE;
   for (int i = 0; i < threads; ++i) {
     const SearchThread& t = *pool.threads[i];
-    if (t.completed_depth > 0 && t.lines[0].score < lowest) lowest = t.lines[0].score;
+    if (t.completed_depth == 0) continue;
+    if (t.completed_depth < shallowest) shallowest = t.completed_depth;
+    if (t.lines[0].score < lowest) lowest = t.lines[0].score;
   }
+  auto weight = [&](const SearchThread& t) {
+    return int64_t(t.completed_depth - shallowest + 1) * (t.lines[0].score - lowest + 20);
+  };
   const SearchThread* best = &main;
   int64_t best_votes = -1;
   for (int i = 0; i < threads; ++i) {
@@ -281,11 +286,9 @@ const SearchThread& best_thread(int threads) {
     int64_t votes = 0;
     for (int j = 0; j < threads; ++j) {
       const SearchThread& u = *pool.threads[j];
-      if (u.completed_depth > 0 && u.lines[0].first_move == t.lines[0].first_move)
-        votes += int64_t(u.lines[0].score - lowest + 14) * u.completed_depth;
+      if (u.completed_depth > 0 && u.lines[0].first_move == t.lines[0].first_move) votes += weight(u);
     }
-    // Among the threads of the winning move the deepest, and the main thread on a tie,
-    // gives the line that is reported.
+    // The winning move's line is reported from its deepest thread, the main thread first.
     if (votes > best_votes || (votes == best_votes && t.completed_depth > best->completed_depth)) {
       best_votes = votes;
       best = &t;
@@ -383,7 +386,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     // The last info line names the move played, so that the interface shows its line.
     if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
   } else if (threads > 1 && t.completed_depth > 0) {
-    const SearchThread& best = best_thread(threads);
+    const SearchThread& best = best_thread(threads, BEST_MOVE_RULE);
     if (&best != &t && best.lines[0].first_move != search_state.best_move) {
       played = best.lines;
       search_state.best_move = played->first_move;

@@ -59,7 +59,7 @@ extern SearchPlan search_plan;
 // plain choice; a vote weighs each thread's move by the depth it completed and by how far
 // its score lies above the worst.
 enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_BY_VOTE };
-extern BestMoveRule best_move_rule;
+constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_MAIN_THREAD;
 
 // ---- Functions -------------------------------------------------------------
 
@@ -74,8 +74,9 @@ struct SearchThread;
 // last depth is done.
 void helper_search(SearchThread& t);
 
-// The thread whose line 0 a search of that many threads plays, by the rule in force.
-const SearchThread& best_thread(int threads);
+// The thread whose line 0 a search of that many threads plays by the rule, once they have
+// all finished; the main thread when it alone searched or several lines were asked for.
+const SearchThread& best_thread(int threads, BestMoveRule rule);
 
 // The one bestmove line of a search: "bestmove best", with "ponder <reply>" when the
 // Ponder option is on and a reply is known; line is the principal line best came from, or

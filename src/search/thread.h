@@ -22,11 +22,8 @@
 // Only nodes is read by another thread while the search runs; every other field is the
 // owner's until the search has ended, when the main thread may read the root lines and
 // depths of all. The record is large (the continuation history alone is over 1 MiB), so
-// it lives in memory of its own, never on a stack.
-//
-// The evaluation's per-thread state lives in eval: its caches now, and the accumulator
-// stack of a learned evaluation (one entry per ply, updated by make and unmake in the
-// search) belongs beside them in the same place, passed to evaluate with them.
+// it lives in memory of its own, never on a stack. New state that a search writes comes
+// here too, never into a module-level table: see the end of the record.
 struct SearchThread {
   // The root position, copied in at the start of every search; the search makes and
   // unmakes its moves here. First, so that the hottest record sits at the address the
@@ -48,4 +45,8 @@ struct SearchThread {
   RootLine lines[MAX_LINES];
   HistoryTables history;
   EvalCaches eval;
+  // The place for a learned evaluation's accumulators: a stack of one entry per ply,
+  // pushed and popped as the search makes and unmakes moves on pos, written by this
+  // thread alone like the caches above and handed to the evaluation beside them. A
+  // thread starts each search from its root position, so the stack is rebuilt there.
 };

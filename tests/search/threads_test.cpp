@@ -6,7 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include "search/level.h"
 #include "search/pool.h"
+#include "search/random.h"
 #include "search/search_fixture.h"
 
 namespace {
@@ -42,6 +44,30 @@ TEST_F(Threads, NodeLimitCountsEveryThreadAndNoneSearchesAfterTheAnswer) {
   EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
+}
+
+// A level's node limit is a number of one thread's nodes, and its random choice must see
+// the same lines, so it plays alike whatever the Threads option says.
+TEST_F(Threads, ALevelSearchesOnOneThreadWhateverTheOption) {
+  limit_strength = true;
+  level_elo = 1500;
+  std::string played[2];
+  uint64_t nodes[2];
+  for (int i = 0; i < 2; ++i) {
+    Position pos = position_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    tt_clear();
+    pool_clear_history();
+    random_seed(5);
+    SearchLimits limits = {};
+    limits.wtime = limits.btime = 60000;
+    const std::string out = search_output(pos, limits, i == 0 ? 1 : THREADS);
+    played[i] = out.substr(out.rfind("bestmove "));
+    nodes[i] = search_state.nodes;
+  }
+  limit_strength = false;
+  EXPECT_EQ(played[1], played[0]);
+  EXPECT_EQ(nodes[1], nodes[0]);
+  for (int i = 1; i < THREADS; ++i) EXPECT_EQ(pool.threads[i]->nodes.load(), 0u) << "helper " << i << " searched";
 }
 
 // Every few hundred clears the slots are really zeroed, each thread its share: a share
