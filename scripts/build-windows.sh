@@ -19,12 +19,8 @@ fi
 require_packages "${packages[@]}"
 
 if [ "${1:-}" = "--tests" ]; then
-  gtest_lists="$(dpkg -L googletest | grep -m1 '/googletest/googletest/CMakeLists.txt$' || true)"
-  if [ -z "$gtest_lists" ]; then
-    echo "build-windows: the googletest package holds no GoogleTest source" >&2
-    exit 1
-  fi
-  config+=(-DQUORVIK_TESTS=ON -DQUORVIK_GTEST_SOURCE_DIR="$(dirname "$gtest_lists")")
+  gtest_dir="$(gtest_source_dir)"
+  config+=(-DQUORVIK_TESTS=ON -DQUORVIK_GTEST_SOURCE_DIR="$gtest_dir")
 else
   config+=(-DQUORVIK_TESTS=OFF)
 fi

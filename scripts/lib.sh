@@ -26,3 +26,16 @@ require_packages() {
   apt-get update >&2
   apt-get install -y "${missing[@]}" >&2
 }
+
+# The folder of GoogleTest's own CMake project inside Debian's googletest source package,
+# for cross builds, which find no GoogleTest built for their target. Stops the script when
+# the package holds none.
+gtest_source_dir() {
+  local lists
+  lists="$(dpkg -L googletest | grep -m1 '/googletest/googletest/CMakeLists.txt$' || true)"
+  if [ -z "$lists" ]; then
+    echo "the googletest package holds no GoogleTest source" >&2
+    exit 1
+  fi
+  dirname "$lists"
+}
