@@ -45,8 +45,9 @@ echo "== Windows build and tests under wine =="
 "$root/scripts/build-windows.sh" --tests
 run_tests build-windows "Windows tests (wine)"
 
-# Every unit and protocol test, perfttest among them, runs under the emulator: about five
-# times slower than the machine, it still takes only a few minutes of processor time.
+# Every unit and protocol test, perfttest among them, runs under the emulator: though it
+# is several times slower than the machine, the whole suite takes a few minutes of
+# processor time, so none is left out.
 echo "== ARM64 build and tests under qemu-user =="
 "$root/scripts/build-arm64.sh" --tests
 run_tests build-arm64 "ARM64 tests (qemu-user)"
