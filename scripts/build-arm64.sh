@@ -11,21 +11,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
 packages=(cmake make git g++-aarch64-linux-gnu)
-targets=(quorvik)
-config=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest qemu-user)
-  targets+=(quorvik_tests)
 fi
 require_packages "${packages[@]}"
 
-if [ "${1:-}" = "--tests" ]; then
-  gtest_dir="$(gtest_source_dir)"
-  config+=(-DQUORVIK_TESTS=ON -DQUORVIK_GTEST_SOURCE_DIR="$gtest_dir")
-else
-  config+=(-DQUORVIK_TESTS=OFF)
-fi
-
-cmake -S "$root" -B "$root/build-arm64" "${config[@]}"
-cmake --build "$root/build-arm64" --target "${targets[@]}" -j "$(job_count)"
+cross_build "$root/build-arm64" "$root/cmake/aarch64-linux-gnu.cmake" "${1:-}"
 echo "build-arm64: $root/build-arm64/quorvik" >&2
