@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and protocol tests in an optimised build, the same
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests of searches
-# on many threads under ThreadSanitizer, the Windows build's tests under wine, and a
-# bounded fuzzing run of the command dispatcher. Exits non-zero when any step fails.
+# on many threads under ThreadSanitizer, the Windows build's tests under wine, the ARM64
+# build's tests under qemu-user, and a bounded fuzzing run of the command dispatcher.
+# Exits non-zero when any step fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,6 +57,13 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 echo "== Windows build and tests under wine =="
 "$root/scripts/build-windows.sh" --tests
 run_tests build-windows "Windows tests (wine)"
+
+# Every unit and protocol test, perfttest among them, runs under the emulator: though it
+# is several times slower than the machine, the whole suite takes a few minutes of
+# processor time, so none is left out.
+echo "== ARM64 build and tests under qemu-user =="
+"$root/scripts/build-arm64.sh" --tests
+run_tests build-arm64 "ARM64 tests (qemu-user)"
 
 echo "== Fuzzing =="
 fuzz_status=0
