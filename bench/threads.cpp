@@ -109,7 +109,7 @@ void print_ratios(const char* what, const std::vector<int>& counts, const std::v
     const Spread v = spread_of(values[i]);
     const Spread q = spread_of(ratios);
     std::fprintf(report, "%-8d %14.0f %12.3f (%.3f..%.3f)\n", counts[i], higher_is_better ? v.median : v.median * 1000,
-                q.median, q.low, q.high);
+                 q.median, q.low, q.high);
   }
 }
 
@@ -128,8 +128,8 @@ int run_nps(const std::vector<int>& counts, double seconds, int rounds) {
     }
     return nodes / elapsed;
   });
-  std::fprintf(report, "nodes per second, %d bench positions of %.1f s each, %d rounds\n", BENCH_POSITION_COUNT, seconds,
-              rounds);
+  std::fprintf(report, "nodes per second, %d bench positions of %.1f s each, %d rounds\n", BENCH_POSITION_COUNT,
+               seconds, rounds);
   print_ratios("nodes/s", counts, nps, true);
   return 0;
 }
@@ -148,7 +148,7 @@ int run_ttd(const std::vector<int>& counts, int depth, int rounds) {
     return elapsed;
   });
   std::fprintf(report, "time to depth %d, the %d bench positions from cleared tables, %d rounds\n", depth,
-              BENCH_POSITION_COUNT, rounds);
+               BENCH_POSITION_COUNT, rounds);
   print_ratios("ms", counts, times, false);
   return 0;
 }
@@ -173,8 +173,8 @@ int run_stop(int threads, int rounds, StdinPipe& input) {
     waits.push_back(waited);
   }
   const Spread w = spread_of(waits);
-  std::fprintf(report, "stop during go infinite on %d threads: answered %.2f ms after it (min %.2f, max %.2f), %d stops\n",
-               threads, w.median, w.low, w.high, rounds);
+  std::fprintf(report, "stop during go infinite on %d threads: answered %.2f ms after it (min %.2f, max %.2f), %d "
+               "stops\n", threads, w.median, w.low, w.high, rounds);
   return 0;
 }
 
@@ -216,15 +216,15 @@ int run_vote(const char* file, int threads, int movetime, int count, int check_d
     vote_better += d > 0;
     main_better += d < 0;
   }
-  std::fprintf(report, "best-move rule, %zu positions on %d threads at %d ms, moves checked to depth %d on one thread\n",
-              fens.size(), threads, movetime, check_depth);
+  std::fprintf(report, "best-move rule, %zu positions on %d threads at %d ms, moves checked to depth %d on one "
+               "thread\n", fens.size(), threads, movetime, check_depth);
   std::fprintf(report, "the vote differs from the main thread in %d positions\n", differ);
   if (differ > 0) {
     const double mean = sum / differ;
     const double sd = differ > 1 ? std::sqrt((sum_sq - sum * sum / differ) / (differ - 1)) : 0;
-    std::fprintf(report, "vote minus main thread: %+.1f cp on average (standard error %.1f); vote better %d, main better %d, "
-                "equal %d\n",
-                mean, sd / std::sqrt(double(differ)), vote_better, main_better, differ - vote_better - main_better);
+    std::fprintf(report, "vote minus main thread: %+.1f cp on average (standard error %.1f); vote better %d, "
+                 "main better %d, equal %d\n", mean, sd / std::sqrt(double(differ)), vote_better, main_better,
+                 differ - vote_better - main_better);
   }
   return 0;
 }
@@ -255,8 +255,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (counts.empty())
-    counts = vote_file ? std::vector<int>{4} : stop ? std::vector<int>{8} : ttd ? std::vector<int>{1, 4} : std::vector<int>{1, 2, 4, 8};
+  if (counts.empty()) {
+    if (vote_file)
+      counts = {4};
+    else if (stop)
+      counts = {8};
+    else if (ttd)
+      counts = {1, 4};
+    else
+      counts = {1, 2, 4, 8};
+  }
   if (rounds < 1) rounds = 1;
 
   init_attack_tables();

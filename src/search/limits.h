@@ -35,6 +35,9 @@ struct SearchState {
   bool pondering;
   Move best_move;
   uint64_t nodes;  // of every thread, once the search has ended; read by the benchmark
+  // How many threads search each iteration depth at the moment: the helpers choose their
+  // next depth by it. Written by every thread, once per iteration.
+  std::atomic<int32_t> searching[MAX_PLY];
 };
 
 extern SearchState search_state;

@@ -67,7 +67,9 @@ bool tt_clear_begin() {
   return ++tt.epoch == 0 && tt.slots;
 }
 
-void tt_zero_slots(uint64_t first, uint64_t last) { std::memset(static_cast<void*>(tt.slots + first), 0, (last - first) * sizeof(TTSlot)); }
+void tt_zero_slots(uint64_t first, uint64_t last) {
+  std::memset(static_cast<void*>(tt.slots + first), 0, (last - first) * sizeof(TTSlot));
+}
 
 void tt_clear() {
   if (tt_clear_begin()) tt_zero_slots(0, tt.count);
