@@ -13,9 +13,9 @@
 //       has answered, every helper included: R stops (default 5), sent 0.3 to 1.3 s in
 //   bench_threads --vote FILE [--threads N] [--movetime MS] [--count C] [--check-depth D]
 //       the first C positions of an EPD file searched on N threads (default 4) for MS
-//       milliseconds (default 500): where the main thread's move and the vote's differ,
-//       both are searched on one thread to depth D (default 16), and the difference of
-//       their scores is the figure
+//       milliseconds (default 500): where the move of the deepest thread, or of the vote,
+//       differs from the main thread's, both are searched on one thread to depth D
+//       (default 16), and the mean difference of their scores is the figure
 //
 // Give the machine's cores to it (cpu-run with one core more than the most threads).
 #include <fcntl.h>
@@ -189,7 +189,15 @@ int32_t score_of(Position& pos, Move m, int depth) {
   return main_thread().lines[0].score;
 }
 
-int run_vote(const char* file, int threads, int movetime, int count, int check_depth) {
+// The moves that the other rules would have played, each against the main thread's.
+struct RuleTally {
+  const char* name;
+  BestMoveRule rule;
+  int differ, better, worse;
+  double sum, sum_sq;
+};
+
+int run_rules(const char* file, int threads, int movetime, int count, int check_depth) {
   std::ifstream in(file);
   std::vector<std::string> fens;
   for (std::string line; std::getline(in, line) && static_cast<int>(fens.size()) < count;)
@@ -199,32 +207,41 @@ int run_vote(const char* file, int threads, int movetime, int count, int check_d
     return 1;
   }
   static Position pos;
-  int differ = 0, vote_better = 0, main_better = 0;
-  double sum = 0, sum_sq = 0;
+  RuleTally tallies[] = {{"deepest thread", BEST_OF_DEEPEST, 0, 0, 0, 0, 0}, {"vote", BEST_BY_VOTE, 0, 0, 0, 0, 0}};
   for (const std::string& fen : fens) {
     set_fen(pos, fen.c_str());
     SearchLimits limits = {};
     limits.movetime = movetime;
     timed_search(pos, limits, threads);
     const Move by_main = best_thread(threads, BEST_OF_MAIN_THREAD).lines[0].first_move;
-    const Move by_vote = best_thread(threads, BEST_BY_VOTE).lines[0].first_move;
-    if (by_main == by_vote || by_main == MOVE_NONE || by_vote == MOVE_NONE) continue;
-    ++differ;
-    const int32_t d = score_of(pos, by_vote, check_depth) - score_of(pos, by_main, check_depth);
-    sum += d;
-    sum_sq += double(d) * d;
-    vote_better += d > 0;
-    main_better += d < 0;
+    Move by_rule[2];
+    for (int r = 0; r < 2; ++r) by_rule[r] = best_thread(threads, tallies[r].rule).lines[0].first_move;
+    // The checks clear the tables, so the moves are all taken before the first.
+    int32_t main_score = 0;
+    bool main_checked = false;
+    for (int r = 0; r < 2; ++r) {
+      if (by_rule[r] == by_main || by_main == MOVE_NONE || by_rule[r] == MOVE_NONE) continue;
+      if (!main_checked) main_score = score_of(pos, by_main, check_depth), main_checked = true;
+      const int32_t d = score_of(pos, by_rule[r], check_depth) - main_score;
+      RuleTally& t = tallies[r];
+      ++t.differ;
+      t.sum += d;
+      t.sum_sq += double(d) * d;
+      t.better += d > 0;
+      t.worse += d < 0;
+    }
   }
-  std::fprintf(report, "best-move rule, %zu positions on %d threads at %d ms, moves checked to depth %d on one "
+  std::fprintf(report, "best-move rules, %zu positions on %d threads at %d ms, moves checked to depth %d on one "
                "thread\n", fens.size(), threads, movetime, check_depth);
-  std::fprintf(report, "the vote differs from the main thread in %d positions\n", differ);
-  if (differ > 0) {
-    const double mean = sum / differ;
-    const double sd = differ > 1 ? std::sqrt((sum_sq - sum * sum / differ) / (differ - 1)) : 0;
-    std::fprintf(report, "vote minus main thread: %+.1f cp on average (standard error %.1f); vote better %d, "
-                 "main better %d, equal %d\n", mean, sd / std::sqrt(double(differ)), vote_better, main_better,
-                 differ - vote_better - main_better);
+  for (const RuleTally& t : tallies) {
+    std::fprintf(report, "%s: differs from the main thread in %d positions", t.name, t.differ);
+    if (t.differ > 0) {
+      const double mean = t.sum / t.differ;
+      const double sd = t.differ > 1 ? std::sqrt((t.sum_sq - t.sum * t.sum / t.differ) / (t.differ - 1)) : 0;
+      std::fprintf(report, "; minus the main thread's %+.1f cp on average (standard error %.1f), better %d, worse %d",
+                   mean, sd / std::sqrt(double(t.differ)), t.better, t.worse);
+    }
+    std::fprintf(report, "\n");
   }
   return 0;
 }
@@ -289,7 +306,7 @@ int main(int argc, char** argv) {
 #endif
   report = fdopen(dup(1), "w");
   dup2(open(NULL_DEVICE, O_WRONLY), 1);
-  const int status = vote_file ? run_vote(vote_file, counts[0], movetime, count, check_depth)
+  const int status = vote_file ? run_rules(vote_file, counts[0], movetime, count, check_depth)
                      : stop    ? run_stop(counts[0], rounds, input)
                      : ttd     ? run_ttd(counts, depth, rounds)
                                : run_nps(counts, seconds, rounds);

@@ -45,6 +45,7 @@ static inline void count_node(SearchThread& t) {
   if (n >= t.node_check) check_node_limit(t, n);
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
+  if (search_state.last_depth_done.load(std::memory_order_relaxed)) search_state.stop = true;
   poll_input();
 }
 

@@ -269,11 +269,21 @@ void helper_search(SearchThread& t) {
     previous_line_count = search_plan.line_count;
     if (t.lines[0].pv_length == 0) break;
   }
+  // The main thread's own last iteration would only repeat this one, shallower by the
+  // plies it still lacks, when the move played comes from the deepest thread.
+  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && t.completed_depth == max_depth)
+    search_state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
 const SearchThread& best_thread(int threads, BestMoveRule rule) {
   const SearchThread& main = main_thread();
-  if (rule != BEST_BY_VOTE || threads <= 1 || search_plan.line_count != 1) return main;
+  if (rule == BEST_OF_MAIN_THREAD || threads <= 1 || search_plan.line_count != 1) return main;
+  if (rule == BEST_OF_DEEPEST) {
+    const SearchThread* deepest = &main;
+    for (int i = 1; i < threads; ++i)
+      if (pool.threads[i]->completed_depth > deepest->completed_depth) deepest = pool.threads[i];
+    return *deepest;
+  }
   // Each thread that finished an iteration votes for its move, with a weight that grows
   // with how much deeper it got than the shallowest voter and how far its score lies above
   // the lowest: a deeper result has seen more, and several threads that agree on a move
@@ -358,6 +368,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   prepare_thread(t);
   if (time_budget.node_limit) t.node_check = 0;  // the first look sets the next
   for (std::atomic<int32_t>& n : search_state.searching) n.store(0, std::memory_order_relaxed);
+  search_state.last_depth_done.store(false, std::memory_order_relaxed);
   if (threads > 1) {
     for (int i = 1; i < threads; ++i) pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
     pool_start(JOB_SEARCH, threads);
@@ -396,8 +407,13 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     // The last info line names the move played, so that the interface shows its line.
     if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
   } else if (threads > 1 && t.completed_depth > 0) {
+    // A deeper line, or another move, than the main thread printed last: the last info line
+    // is the one played, with the selective depth of all the threads.
     const SearchThread& best = best_thread(threads, BEST_MOVE_RULE);
-    if (&best != &t && best.lines[0].first_move != search_state.best_move) {
+    const bool other = best.completed_depth > t.completed_depth || best.lines[0].first_move != t.lines[0].first_move;
+    if (&best != &t && other) {
+      for (int i = 1; i < threads; ++i)
+        if (pool.threads[i]->seldepth > t.seldepth) t.seldepth = pool.threads[i]->seldepth;
       played = best.lines;
       search_state.best_move = played->first_move;
       print_info(pos, best.completed_depth, 0, played->score, played->pv, played->pv_length);

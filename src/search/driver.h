@@ -55,11 +55,12 @@ struct SearchPlan {
 
 extern SearchPlan search_plan;
 
-// Which thread's line 0 gives bestmove when several searched. The main thread's is the
-// plain choice; a vote weighs each thread's move by the depth it completed and by how far
-// its score lies above the worst.
-enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_BY_VOTE };
-constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_MAIN_THREAD;
+// Which thread's line 0 gives bestmove when several searched: the main thread's; that of
+// the thread that completed the deepest iteration (the main thread's among equals); or a
+// vote, which weighs each thread's move by the depth it completed and by how far its score
+// lies above the worst.
+enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_OF_DEEPEST, BEST_BY_VOTE };
+constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_DEEPEST;
 
 // ---- Functions -------------------------------------------------------------
 

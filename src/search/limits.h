@@ -38,6 +38,9 @@ struct SearchState {
   // How many threads search each iteration depth at the moment: the helpers choose their
   // next depth by it. Written by every thread, once per iteration.
   std::atomic<int32_t> searching[MAX_PLY];
+  // A helper has completed the deepest iteration the search allows: the main thread then
+  // ends the search, whose answer that helper holds.
+  std::atomic<bool> last_depth_done;
 };
 
 extern SearchState search_state;

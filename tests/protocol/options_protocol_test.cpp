@@ -61,10 +61,14 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   send("go depth 3");
   EXPECT_EQ(until("bestmove ").back().find(" ponder "), std::string::npos);
 
-  // With the whole move time lost in transit the first iteration is all there is.
+  // With the whole move time lost in transit the first iteration is all there is, and on
+  // many threads the deeper one that a helper completed meanwhile, which is then played.
   send("setoption name move overhead value 5000");
   send("go movetime 5000");
-  EXPECT_EQ(info_lines_of(until("bestmove ")).size(), 1u);
+  info = info_lines_of(until("bestmove "));
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(info_field(info[0], "depth"), "1");
+  EXPECT_LE(info.size(), protocol_test_threads() > 1 ? 2u : 1u);
   send("setoption name Move Overhead value 0");
 
   send("setoption name syzygypath value " + shared_path("syzygy"));
