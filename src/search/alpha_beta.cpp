@@ -26,7 +26,7 @@ static inline void count_node() {
   if (time_budget.node_limit && n >= time_budget.node_limit) search_state.stop = true;
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
-  poll_input();
+  if (!search_state.quiet) poll_input();
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.
