@@ -16,7 +16,7 @@
 #                      the embedded one)
 # --chunks, --games-per-chunk
 #                      the data is made in chunks of self-play games, each with its own seed
-#                      (default 24 chunks of 20000 games, about 25 million positions)
+#                      (default 20 chunks of 20000 games, about 20 million positions)
 # --jobs, --workers    chunks made at the same time, and processes per chunk (default 3 x 4)
 # --nodes              search nodes per move (default 5000)
 # --seed-base          chunk i has seed seed-base + i (default 1): other seed bases on other
@@ -36,7 +36,7 @@ shared="$(cd "$root/.." && pwd)/shared"
 work="$(cd "$root/.." && pwd)/nnue-work"
 style="PeSTO"
 evalfile=""
-chunks=24
+chunks=20
 games_per_chunk=20000
 jobs=3
 workers=4
