@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "movegen/movegen.h"
+#include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/level.h"
@@ -209,6 +210,8 @@ void run_search(Position& pos, const SearchLimits& limits) {
   root_exclusion.count = 0;
   previous_line_count = 0;
   std::memset(frames, 0, sizeof(frames));
+  // Every line starts from the root's entry; the entries above it are the last search's.
+  nnue_stack.top = 0;
 
   // A level searches and chooses in the tables' endings too, as players do; the probes in
   // the tree still keep it from throwing a table result away unseen.
