@@ -40,8 +40,8 @@ namespace {
 //   validation loss stops falling about there.
 // - VALIDATION_EVERY: one record in this many is held out to watch for overfitting.
 // - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
-//   32 men can leave int16 after quantisation by NNUE_QA; output weights within
-//   NNUE_OUTPUT_WEIGHT_LIMIT / NNUE_QB, which the engine's kernels need.
+//   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
+//   int16 holds after quantisation by NNUE_QB.
 constexpr double SCORE_WEIGHT = 0.75;
 constexpr double SIGMOID_SCALE = 400.0;
 constexpr int BATCH = 16384;
@@ -53,7 +53,7 @@ constexpr double ADAM_EPSILON = 1e-8;
 constexpr int EPOCHS_DEFAULT = 24;
 constexpr int VALIDATION_EVERY = 100;
 constexpr float FT_CLIP = 1.98f;
-constexpr float OUT_CLIP = static_cast<float>(NNUE_OUTPUT_WEIGHT_LIMIT) / NNUE_QB;
+constexpr float OUT_CLIP = 32767.0f / NNUE_QB;
 constexpr int EXPORT_CHECK_POSITIONS = 4096;
 
 constexpr int H = NNUE_HIDDEN;
@@ -248,10 +248,7 @@ void quantise(const Params& p, Network& net) {
   for (size_t i = 0; i < FT_SIZE; ++i) net.ft_weights[i] = quantise16(p.ft_w[i], NNUE_QA);
   for (int j = 0; j < H; ++j) net.ft_bias[j] = quantise16(p.ft_b[size_t(j)], NNUE_QA);
   for (int b = 0; b < NNUE_BUCKETS; ++b) {
-    for (int j = 0; j < 2 * H; ++j) {
-      const int16_t w = quantise16(p.out_w[size_t(b) * 2 * H + size_t(j)], NNUE_QB);
-      net.out_weights[b][j] = std::clamp<int16_t>(w, -NNUE_OUTPUT_WEIGHT_LIMIT, NNUE_OUTPUT_WEIGHT_LIMIT);
-    }
+    for (int j = 0; j < 2 * H; ++j) net.out_weights[b][j] = quantise16(p.out_w[size_t(b) * 2 * H + size_t(j)], NNUE_QB);
     net.out_bias[b] = static_cast<int32_t>(std::lround(static_cast<double>(p.out_b[size_t(b)]) * NNUE_QA * NNUE_QB));
   }
 }

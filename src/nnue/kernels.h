@@ -41,7 +41,8 @@ inline void update_rows_plain(int16_t* out, const int16_t* in, const int16_t* co
   }
 }
 
-// Sum over the neurons of clamp(a, 0, QA)^2 * w, in wrapping 32-bit arithmetic.
+// Sum over the neurons of clamp(a, 0, QA)^2 * w, in wrapping 32-bit arithmetic (each
+// term, at most 181^2 * 32767, fits int32).
 inline int32_t screlu_dot_plain(const int16_t* acc, const int16_t* w) {
   uint32_t sum = 0;
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
@@ -92,16 +93,15 @@ inline void update_rows_simd(int16_t* out, const int16_t* in, const int16_t* con
   }
 }
 
-// a * w fits int16 since a <= 255 and |w| <= 127 (the loader refuses larger weights); the
-// pairwise products with a are then exact in int32.
+// a * a fits int16 since a <= QA = 181; its products with the weights, summed in pairs,
+// are exact in int32.
 inline int32_t screlu_dot_simd(const int16_t* acc, const int16_t* w) {
 #if defined(__AVX2__)
   const __m256i zero = _mm256_setzero_si256(), qa = _mm256_set1_epi16(NNUE_QA);
   __m256i sum = _mm256_setzero_si256();
   for (int i = 0; i < NNUE_HIDDEN; i += 16) {
     const __m256i a = _mm256_min_epi16(_mm256_max_epi16(v_load(acc + i), zero), qa);
-    const __m256i aw = _mm256_mullo_epi16(a, v_load(w + i));
-    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(aw, a));
+    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_mullo_epi16(a, a), v_load(w + i)));
   }
   __m128i s = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
   s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
@@ -112,8 +112,7 @@ inline int32_t screlu_dot_simd(const int16_t* acc, const int16_t* w) {
   __m128i sum = _mm_setzero_si128();
   for (int i = 0; i < NNUE_HIDDEN; i += 8) {
     const __m128i a = _mm_min_epi16(_mm_max_epi16(v_load(acc + i), zero), qa);
-    const __m128i aw = _mm_mullo_epi16(a, v_load(w + i));
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(aw, a));
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_mullo_epi16(a, a), v_load(w + i)));
   }
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
@@ -123,9 +122,10 @@ inline int32_t screlu_dot_simd(const int16_t* acc, const int16_t* w) {
   int32x4_t sum = vdupq_n_s32(0);
   for (int i = 0; i < NNUE_HIDDEN; i += 8) {
     const int16x8_t a = vminq_s16(vmaxq_s16(v_load(acc + i), zero), qa);
-    const int16x8_t aw = vmulq_s16(a, vld1q_s16(w + i));
-    sum = vmlal_s16(sum, vget_low_s16(aw), vget_low_s16(a));
-    sum = vmlal_high_s16(sum, aw, a);
+    const int16x8_t aa = vmulq_s16(a, a);
+    const int16x8_t wv = vld1q_s16(w + i);
+    sum = vmlal_s16(sum, vget_low_s16(aa), vget_low_s16(wv));
+    sum = vmlal_high_s16(sum, aa, wv);
   }
   return vaddvq_s32(sum);
 #endif

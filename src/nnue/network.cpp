@@ -89,11 +89,6 @@ const char* nnue_parse(const uint8_t* data, size_t size, Network& net) {
   p = read_i16s(p, candidate.ft_bias, NNUE_HIDDEN);
   p = read_i16s(p, &candidate.out_weights[0][0], size_t(NNUE_BUCKETS) * 2 * NNUE_HIDDEN);
   for (int b = 0; b < NNUE_BUCKETS; ++b, p += 4) candidate.out_bias[b] = static_cast<int32_t>(read_u32(p));
-  // The output kernels multiply a clipped activation by a weight inside int16.
-  for (int b = 0; b < NNUE_BUCKETS; ++b)
-    for (int i = 0; i < 2 * NNUE_HIDDEN; ++i)
-      if (candidate.out_weights[b][i] > NNUE_OUTPUT_WEIGHT_LIMIT || candidate.out_weights[b][i] < -NNUE_OUTPUT_WEIGHT_LIMIT)
-        return "has output weights out of range";
   std::memcpy(&net, &candidate, sizeof net);
   return nullptr;
 }

@@ -17,13 +17,14 @@ constexpr int NNUE_HIDDEN = 512;  // neurons per point of view
 constexpr int NNUE_BUCKETS = 8;   // output sets by the number of men on the board
 
 // Quantisation: the activation's 1.0 is QA in the first layer's int16 values, an output
-// weight's 1.0 is QB, and the output's 1.0 is NNUE_SCALE centipawns. QA = 255 keeps a
-// clipped activation times an output weight (|w| <= 127) inside int16, which the SIMD
-// kernels rely on; QB = 64 lets output weights reach about +-2.
-constexpr int NNUE_QA = 255;
-constexpr int NNUE_QB = 64;
+// weight's 1.0 is QB, and the output's 1.0 is NNUE_SCALE centipawns. QA = 181 is the
+// largest whose square fits int16, so the kernels square the clipped activation exactly in
+// 16 bits and multiply by any int16 weight in 32; that leaves the output weights the whole
+// int16 range, and QB = 1024 gives the small weights of a wide layer fine steps (with 64
+// most of them would round to a few values).
+constexpr int NNUE_QA = 181;
+constexpr int NNUE_QB = 1024;
 constexpr int NNUE_SCALE = 400;
-constexpr int NNUE_OUTPUT_WEIGHT_LIMIT = 127;
 
 // The file: a 40-byte header of little-endian 32-bit fields, then the parameters.
 //   magic "QVNN", format version, inputs, hidden, buckets, activation (1 = squared

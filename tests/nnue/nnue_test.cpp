@@ -32,7 +32,7 @@ void fill_random_network(Network& net, uint64_t seed) {
   for (int16_t& w : net.ft_weights) w = static_cast<int16_t>(random_in(seed, -40, 40));
   for (int16_t& b : net.ft_bias) b = static_cast<int16_t>(random_in(seed, 0, 200));
   for (auto& bucket : net.out_weights)
-    for (int16_t& w : bucket) w = static_cast<int16_t>(random_in(seed, -NNUE_OUTPUT_WEIGHT_LIMIT, NNUE_OUTPUT_WEIGHT_LIMIT));
+    for (int16_t& w : bucket) w = static_cast<int16_t>(random_in(seed, -3000, 3000));
   for (int32_t& b : net.out_bias) b = random_in(seed, -5000, 5000);
 }
 
@@ -207,13 +207,13 @@ TEST(NnueKernels, SimdAndPlainAgree) {
     update_rows_plain(plain_out, rows[0], added, n_add, removed, n_sub);
     ASSERT_EQ(std::memcmp(simd_out, plain_out, sizeof simd_out), 0) << "trial " << trial;
 
-    for (int16_t& w : rows[1]) w = static_cast<int16_t>(random_in(rng, -NNUE_OUTPUT_WEIGHT_LIMIT, NNUE_OUTPUT_WEIGHT_LIMIT));
+    for (int16_t& w : rows[1]) w = static_cast<int16_t>(random_in(rng, -32768, 32767));
     ASSERT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1])) << "trial " << trial;
   }
   // Every neuron saturated with the largest weight: the sum leaves int32 and must wrap alike.
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
     rows[0][i] = 30000;
-    rows[1][i] = NNUE_OUTPUT_WEIGHT_LIMIT;
+    rows[1][i] = 32767;
   }
   EXPECT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1]));
 #endif
@@ -277,13 +277,6 @@ TEST(NnueFile, RefusedFilesLeaveTheNetworkAsItWas) {
     f[at] = v;
     return f;
   };
-  // An output weight of 200 under a checksum that fits it: only the range test catches it.
-  std::vector<uint8_t> wide = good;
-  const size_t out_at = NNUE_HEADER_BYTES + (size_t(NNUE_INPUTS) * NNUE_HIDDEN + NNUE_HIDDEN) * 2;
-  wide[out_at] = 200;
-  wide[out_at + 1] = 0;
-  const uint32_t sum = nnue_checksum(wide.data() + NNUE_HEADER_BYTES, NNUE_PARAMETER_BYTES);
-  for (int i = 0; i < 4; ++i) wide[36 + i] = static_cast<uint8_t>(sum >> (8 * i));
   struct Case {
     std::vector<uint8_t> bytes;
     const char* reason;
@@ -296,7 +289,6 @@ TEST(NnueFile, RefusedFilesLeaveTheNetworkAsItWas) {
       {std::vector<uint8_t>(good.begin(), good.end() - 1), "truncated"},
       {[&] { auto f = good; f.push_back(0); return f; }(), "longer"},
       {with_byte(NNUE_HEADER_BYTES + 1000, static_cast<uint8_t>(good[NNUE_HEADER_BYTES + 1000] ^ 1)), "checksum"},
-      {wide, "out of range"},
   };
   for (const Case& c : cases) {
     fill_random_network(target, 11);
