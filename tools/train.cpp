@@ -416,7 +416,7 @@ int main(int argc, char** argv) {
     size_t seen = 0;
     for (long b = 0; b < batches; ++b) {
       const double progress = static_cast<double>(tr.step) / static_cast<double>(total_steps);
-      const double lr = LR_END + 0.5 * (LR_START - LR_END) * (1 + std::cos(M_PI * progress));
+      const double lr = LR_END + 0.5 * (LR_START - LR_END) * (1 + std::cos(3.14159265358979323846 * progress));
       const size_t first = static_cast<size_t>(b) * BATCH;
       const size_t count = std::min<size_t>(BATCH, train_ids.size() - first);
       loss += train_batch(tr, data, train_ids, first, count, lr);

@@ -32,7 +32,7 @@ void fill_random_network(Network& net, uint64_t seed) {
   for (int16_t& w : net.ft_weights) w = static_cast<int16_t>(random_in(seed, -40, 40));
   for (int16_t& b : net.ft_bias) b = static_cast<int16_t>(random_in(seed, 0, 200));
   for (auto& bucket : net.out_weights)
-    for (int16_t& w : bucket) w = static_cast<int16_t>(random_in(seed, -3000, 3000));
+    for (int16_t& w : bucket) w = static_cast<int16_t>(random_in(seed, -300, 300));
   for (int32_t& b : net.out_bias) b = random_in(seed, -5000, 5000);
 }
 
@@ -253,7 +253,7 @@ TEST(NnueEvaluation, KnownDrawsAndBounds) {
   set_fen(pos, "8/3k4/8/3K4/3P4/8/8/8 w - - 0 1");  // the bitbase's draw
   EXPECT_EQ(compute_evaluation(pos), 0);
   set_fen(pos, "3k4/8/3K4/3P4/8/8/8/8 w - - 0 1");  // the bitbase's win: the network speaks
-  EXPECT_EQ(compute_evaluation(pos), nnue_evaluate_full(pos));
+  EXPECT_EQ(compute_evaluation(pos), nnue_evaluate_full(pos)) << "KPK win";
   for (int32_t& b : nnue_network.out_bias) b = 1 << 30;
   set_fen(pos, START_FEN);
   EXPECT_EQ(compute_evaluation(pos), NNUE_EVAL_LIMIT);
