@@ -23,9 +23,17 @@ std::vector<char> read_bytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A cross-built tool runs here only through the emulator, as the engine does.
+int run(const std::string& command) {
+#ifdef QUORVIK_ENGINE_LAUNCHER
+  const std::string launcher = quoted(QUORVIK_ENGINE_LAUNCHER) + " ";
+#else
+  const std::string launcher;
+#endif
+  return std::system((launcher + command + " 2>/dev/null").c_str());
+}
 
 }  // namespace
 
