@@ -179,19 +179,25 @@ struct BenchRun {
 };
 
 // One "quorvik bench D" process, its summary lines parsed; nodes 0 when it failed. With
-// a style the bench runs at the engine's prompt after setting it.
+// a style the bench runs at the engine's prompt after setting it, and quit is sent only
+// after the summary: the search's poller would read a waiting quit as a stop.
 BenchRun run_bench(const std::string& path, int depth, const std::string& style = "") {
   BenchRun r = {0, 0, 0};
   Engine e;
   const std::string d = std::to_string(depth);
   if (!start_engine(e, path, style.empty() ? "bench" : nullptr, style.empty() ? d.c_str() : nullptr)) return r;
+  std::string line;
   if (!style.empty()) {
     send(e, "setoption name Style value " + style);
     send(e, "bench " + d);
+    while (read_line(e, line)) {
+      std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
+      std::sscanf(line.c_str(), "Time    : %lld", &r.ms);
+      if (std::sscanf(line.c_str(), "NPS     : %llu", &r.nps) == 1) break;
+    }
     send(e, "quit");
   }
   close_input(e);
-  std::string line;
   while (read_line(e, line)) {
     std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
     std::sscanf(line.c_str(), "NPS     : %llu", &r.nps);

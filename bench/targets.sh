@@ -12,6 +12,22 @@ depth=${2:-13}
 style=${3:-}
 targets=(native x86-64 x86-64-v2 x86-64-v3)
 
+# The bench at the engine's prompt under a style. quit is sent only after the summary: the
+# search's poller would take a quit already waiting for a stop.
+styled_bench() {
+  local line pid
+  coproc ENGINE { "$1" 2>/dev/null; }
+  # Kept now: bash unsets ENGINE_PID once it reaps the engine.
+  pid=$ENGINE_PID
+  printf 'setoption name Style value %s\nbench %s\n' "$style" "$depth" >&"${ENGINE[1]}"
+  while IFS= read -r line <&"${ENGINE[0]}"; do
+    echo "$line"
+    case "$line" in NPS*) break ;; esac
+  done
+  echo quit >&"${ENGINE[1]}"
+  wait "$pid" 2>/dev/null || true
+}
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for t in "${targets[@]}"; do
@@ -22,7 +38,7 @@ done
 for _ in $(seq "$rounds"); do
   for t in "${targets[@]}"; do
     if [ -n "$style" ]; then
-      printf 'setoption name Style value %s\nbench %s\nquit\n' "$style" "$depth" | "$work/$t/quorvik" 2>/dev/null
+      styled_bench "$work/$t/quorvik"
     else
       "$work/$t/quorvik" bench "$depth" 2>/dev/null
     fi | awk -v t="$t" '/^Nodes/ {n=$3} /^NPS/ {print t, n, $3}'
