@@ -24,7 +24,7 @@
 # --epochs, --threads  passes over the data and training threads (default 24 and nproc)
 # --match-games        games of the closing match at 10+0.1, 0 for none (default 100)
 # --wrap               a command put before every heavy job, for example a core allocator
-#                      of the machine ("cpu-run 4"); each chunk and the training get it
+#                      of the machine ("taskset -c 3-6", say); each chunk and the training get it
 # --from               start at stage data, train or match (default data), reusing the work
 #                      folder's earlier stages
 # --install            copy the new network over the one the build embeds
