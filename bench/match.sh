@@ -6,7 +6,7 @@
 #
 #   bench/match.sh [--engine BINARY] [--baseline BINARY | --commit REV] [--games N]
 #                  [--tc TC] [--concurrency N] [--pgn FILE] [--options "NAME=VALUE ..."]
-#                  [--baseline-options "NAME=VALUE ..."]
+#                  [--baseline-options "NAME=VALUE ..."] [--seed N]
 #
 # --engine      the build under test (default build/quorvik, built when missing)
 # --baseline    the binary it plays against; without it, --commit REV (default HEAD~1, the
@@ -21,6 +21,8 @@
 #               UCI options of the build under test and of the baseline, as blank-separated
 #               NAME=VALUE words (for example "Style=NNUE" against "Style=PeSTO", which may
 #               then be the same binary)
+# --seed        the seed of the openings' random order (default 1): matches with other seeds
+#               draw other openings, so that several can run at once and their games add up
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,9 +40,10 @@ concurrency=6
 pgn=""
 options=""
 baseline_options=""
+seed=1
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -55,6 +58,7 @@ while [ $# -gt 0 ]; do
     --pgn) pgn="$2"; shift 2 ;;
     --options) options="$2"; shift 2 ;;
     --baseline-options) baseline_options="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -121,7 +125,7 @@ cd "$workdir"
 "$fastchess" -engine "cmd=$engine" name=engine "${engine_options[@]}" \
   -engine "cmd=$baseline" "name=$baseline_name" "${baseline_option_args[@]}" \
   -each "tc=$tc" -rounds "$rounds" -games 2 -repeat -concurrency "$concurrency" \
-  -openings "file=$openings" format=epd order=random -srand 1 "${pgn_args[@]}" >"$workdir/match.log" 2>&1 || {
+  -openings "file=$openings" format=epd order=random -srand "$seed" "${pgn_args[@]}" >"$workdir/match.log" 2>&1 || {
   tail -n 20 "$workdir/match.log" >&2
   echo "the match did not finish" >&2
   exit 1

@@ -34,8 +34,8 @@ inline void init_search_tables() {
 }
 
 // Tests evaluate outside any search thread, through caches of their own.
-inline EvalCaches& test_caches() {
-  static EvalCaches caches;
+inline EvalState& test_caches() {
+  static EvalState caches;
   return caches;
 }
 inline int evaluate(const Position& pos) { return evaluate(pos, test_caches()); }

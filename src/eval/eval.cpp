@@ -1,8 +1,12 @@
 // The tapered sum of the evaluation terms, blended by game phase and turned to the side to move.
 #include "eval/eval.h"
 
+#include <cstring>
+
 #include "eval/endgame.h"
 #include "eval/pawn_masks.h"
+#include "eval/pst.h"
+#include "nnue/nnue.h"
 
 int eval_passed_extras(const Position& pos, int color, const PawnSets& ps) {
   if (!ps.passed[color]) return 0;
@@ -72,7 +76,29 @@ int game_phase(const Position& pos) {
   return phase < PHASE_MAX ? phase : PHASE_MAX;
 }
 
-int compute_evaluation(const Position& pos, EvalCaches& caches) {
+uint32_t eval_tables_serial = 0;
+
+void eval_state_sync(EvalState& state) {
+  if (state.tables == eval_tables_serial && state.network == nnue_network_serial) return;
+  std::memset(state.evals, 0, sizeof state.evals);
+  nnue_reset(state.nnue);
+  state.tables = eval_tables_serial;
+  state.network = nnue_network_serial;
+}
+
+// What the network cannot know: positions that no play can win, whatever it makes of them.
+static bool known_draw(const Position& pos) { return insufficient_material(pos) || kpk_drawn(pos); }
+
+// The network's value, kept clear of the scores the search reserves for mates and
+// tablebase results.
+static int network_value(int v) { return v > NNUE_EVAL_LIMIT ? NNUE_EVAL_LIMIT : (v < -NNUE_EVAL_LIMIT ? -NNUE_EVAL_LIMIT : v); }
+
+int compute_evaluation(const Position& pos, EvalState& state) {
+  if (eval_style == STYLE_NNUE) return known_draw(pos) ? 0 : network_value(nnue_evaluate_full(pos));
+  return hand_made_evaluation(pos, state);
+}
+
+int hand_made_evaluation(const Position& pos, EvalState& state) {
   // Checked first because no term can change the verdict.
   if (insufficient_material(pos)) return 0;
 
@@ -81,7 +107,7 @@ int compute_evaluation(const Position& pos, EvalCaches& caches) {
   const PawnSets ps = pawn_sets(pos);
   const AttackTerms at = eval_attack_terms(pos, ps);
   uint32_t s = static_cast<uint32_t>(pos.pst_total);
-  s += static_cast<uint32_t>(eval_pawns(pos, caches.pawns));
+  s += static_cast<uint32_t>(eval_pawns(pos, state.pawns));
   s += static_cast<uint32_t>(at.mobility[WHITE]) - static_cast<uint32_t>(at.mobility[BLACK]);
   s += static_cast<uint32_t>(eval_outposts(pos, WHITE, ps)) - static_cast<uint32_t>(eval_outposts(pos, BLACK, ps));
   s += static_cast<uint32_t>(eval_bishop_pair(pos));
@@ -101,10 +127,11 @@ int compute_evaluation(const Position& pos, EvalCaches& caches) {
   return pos.side == WHITE ? v : -v;
 }
 
-int evaluate(const Position& pos, EvalCaches& caches) {
-  EvalCacheEntry& slot = caches.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
+int evaluate(const Position& pos, EvalState& state) {
+  EvalCacheEntry& slot = state.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
   if (slot.key == pos.key && slot.pst_total == pos.pst_total) return slot.value;
-  const int v = compute_evaluation(pos, caches);
+  const int v = !nnue_active ? hand_made_evaluation(pos, state)
+                             : (known_draw(pos) ? 0 : network_value(nnue_evaluate(state.nnue, pos)));
   slot = EvalCacheEntry{pos.key, pos.pst_total, v};
   return v;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "nnue/nnue.h"
 #include "position/position.h"
 
 // ---- Data ------------------------------------------------------------------
@@ -15,7 +16,6 @@ struct PawnHashEntry {
 
 // A power of two so the slot is the key's low bits.
 constexpr int PAWN_HASH_SIZE = 8192;
-
 
 // Recent evaluations by position key. The search evaluates many positions more than once
 // (razoring hands its node on to the quiescence search, transpositions meet again), and a
@@ -32,14 +32,30 @@ struct EvalCacheEntry {
 // measured no faster).
 constexpr int EVAL_CACHE_SIZE = 16384;
 
-// The evaluation's caches. Each search thread has its own, so that no evaluation waits for
-// or spoils another's. Zero when created and never cleared: a pawnless position has pawn
-// key 0 and pawn score 0, and the empty evaluation slot matches only the empty board,
-// whose value is 0, so the empty slots are already correct entries.
-struct EvalCaches {
+// What the evaluation of one search thread keeps: its caches and, under Style NNUE, the
+// network's accumulator stack, which its search pushes and pops with every move. Each
+// thread has its own, so that no evaluation waits for or spoils another's.
+//
+// Zero is a valid state: a pawnless position has pawn key 0 and pawn score 0, the empty
+// evaluation slot matches only the empty board, whose value is 0, and a stack entry of
+// key 0 belongs to no position. The pawn terms never change; the evaluations and the
+// stack belong to the tables and the network they were made with, and eval_state_sync
+// forgets them when those have changed.
+struct EvalState {
   PawnHashEntry pawns[PAWN_HASH_SIZE];
   EvalCacheEntry evals[EVAL_CACHE_SIZE];
+  AccumulatorStack nnue;
+  // The values of eval_tables_serial and nnue_network_serial the entries were made under.
+  uint32_t tables;
+  uint32_t network;
 };
+
+// Counts the changes of the evaluation tables (Style), so that every thread's state can
+// tell that its entries have become stale.
+extern uint32_t eval_tables_serial;
+
+// The network's values are clamped inside this, far from mate and tablebase scores.
+constexpr int NNUE_EVAL_LIMIT = 10000;
 
 constexpr int PHASE_MAX = 24;
 constexpr int TEMPO_BONUS = 20;
@@ -167,16 +183,25 @@ struct KingTarget {
 // ---- Functions -------------------------------------------------------------
 
 // Centipawns from the side to move, through the evaluation cache; the only side effects
-// are on the caches.
-int evaluate(const Position& pos, EvalCaches& caches);
-// The same value, always computed from the terms (the pawn term through its cache).
-int compute_evaluation(const Position& pos, EvalCaches& caches);
+// are on the state: its caches and, under Style NNUE, its accumulator stack, whose top
+// entry must be pos's or belong to no position.
+int evaluate(const Position& pos, EvalState& state);
+// The same value, always computed from scratch (the terms, the pawn term through its
+// cache, or the network without the stack).
+int compute_evaluation(const Position& pos, EvalState& state);
+// The hand-made evaluation whatever the style: the terms of the PeSTO or Linear tables in
+// force (under NNUE, PeSTO's).
+int hand_made_evaluation(const Position& pos, EvalState& state);
+
+// Empties the evaluations and the stack when the tables or the network changed since they
+// were made; otherwise does nothing. A search thread calls it at the start of each search.
+void eval_state_sync(EvalState& state);
 
 // Requests the two cache slots that evaluate will read for this position, so that a
 // search can start them on their way as soon as a move is made.
-inline void evaluation_prefetch(const Position& pos, const EvalCaches& caches) {
-  __builtin_prefetch(&caches.evals[pos.key & (EVAL_CACHE_SIZE - 1)]);
-  __builtin_prefetch(&caches.pawns[pos.pawn_key & (PAWN_HASH_SIZE - 1)]);
+inline void evaluation_prefetch(const Position& pos, const EvalState& state) {
+  __builtin_prefetch(&state.evals[pos.key & (EVAL_CACHE_SIZE - 1)]);
+  __builtin_prefetch(&state.pawns[pos.pawn_key & (PAWN_HASH_SIZE - 1)]);
 }
 
 // Each term from the named colour's side unless it says White minus Black.
@@ -197,4 +222,4 @@ bool insufficient_material(const Position& pos);
 int game_phase(const Position& pos);
 
 // Prints the main terms and the total of the position to standard output.
-void eval_trace(const Position& pos, EvalCaches& caches);
+void eval_trace(const Position& pos, EvalState& state);

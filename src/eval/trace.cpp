@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "eval/eval.h"
+#include "eval/pst.h"
+#include "nnue/kernels.h"
+#include "nnue/nnue.h"
 
 namespace {
 
@@ -11,12 +14,13 @@ void print_score(const char* label, Score s) {
 
 }  // namespace
 
-void eval_trace(const Position& pos, EvalCaches& caches) {
+void eval_trace(const Position& pos, EvalState& state) {
+  eval_state_sync(state);
   std::printf("=== Evaluation Trace ===\n");
   std::printf("Phase: %d/%d\n", game_phase(pos), PHASE_MAX);
 
   Score material = pos.pst_total;
-  Score pawns = eval_pawns(pos, caches.pawns);
+  Score pawns = eval_pawns(pos, state.pawns);
   PawnSets ps = pawn_sets(pos);
   AttackTerms at = eval_attack_terms(pos, ps);
   Score mobility = at.mobility[WHITE] - at.mobility[BLACK];
@@ -36,5 +40,12 @@ void eval_trace(const Position& pos, EvalCaches& caches) {
   std::printf("%-16s  %+5d\n", "BishopPair", bishop_pair);
   std::printf("%-16s  W: %d  B: %d  net: %+d\n", "KingSafety", danger_white, danger_black, danger_black - danger_white);
   std::printf("---\n");
-  std::printf("Total (side-to-move): %+d cp\n", evaluate(pos, caches));
+  if (eval_style == STYLE_NNUE) {
+    // The network's own output beside the hand-made total; the total below is what the
+    // search sees, with the draws the network cannot know applied.
+    std::printf("Hand-made (side-to-move): %+d cp\n", hand_made_evaluation(pos, state));
+    std::printf("NNUE (side-to-move): %+d cp (network %s, %s kernels)\n", nnue_evaluate_full(pos), nnue_source,
+                NNUE_KERNELS);
+  }
+  std::printf("Total (side-to-move): %+d cp\n", evaluate(pos, state));
 }

@@ -11,6 +11,7 @@
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "search/search_moves.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
@@ -46,7 +47,7 @@ static inline void count_node(SearchThread& t) {
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
   if (search_state.last_depth_done.load(std::memory_order_relaxed)) search_state.stop = true;
-  poll_input();
+  if (!search_state.quiet) poll_input();
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.
@@ -118,16 +119,16 @@ static bool probcut(SearchThread& t, SearchFrame* frame, int depth, int beta, in
   for (Move* p = list; p < end; ++p) {
     const Move m = *p;
     if (see(pos, m) < 0) continue;
-    make_move(pos, m);
+    search_make(pos, t.eval.nnue, m);
     tt_prefetch(pos.key);
     evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, t.eval.nnue, m);
       continue;
     }
     int s = -quiescence(t, frame + 1, -pb, -pb + 1, ply + 1);
     if (s >= pb) s = -alpha_beta(t, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
-    unmake_move(pos, m);
+    search_unmake(pos, t.eval.nnue, m);
     if (s >= pb) {
       result = s;
       return true;
@@ -190,11 +191,11 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
       if (eval >= beta && has_non_pawn_material(pos)) {
         const int r = 3 + depth / 4 + (improving ? 1 : 0);
         frame->current_move = MOVE_NULL;
-        make_null_move(pos);
+        search_make_null(pos, t.eval.nnue);
         tt_prefetch(pos.key);
         evaluation_prefetch(pos, t.eval);
         const int score = -alpha_beta(t, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
-        unmake_null_move(pos);
+        search_unmake_null(pos, t.eval.nnue);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
         if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
       }
@@ -268,25 +269,25 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
     const bool singular_candidate = !checked && depth >= SINGULAR_MIN_DEPTH && m == tt_move && tt_hit &&
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
-    make_move(pos, m);
+    search_make(pos, t.eval.nnue, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
     evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, t.eval.nnue, m);
       continue;
     }
     if (singular_candidate) {
       // Is the table move the only good one? Search the rest at half depth just below
       // its score; if they all fail low, the table move earns an extension.
-      unmake_move(pos, m);
+      search_unmake(pos, t.eval.nnue, m);
       const int s_beta = tt_score - 2 * depth;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
       const int s = alpha_beta(t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
       frame->excluded_move = saved_excluded;
       if (s < s_beta) ext = 1;
-      make_move(pos, m);
+      search_make(pos, t.eval.nnue, m);
     }
 
     frame->current_move = m;
@@ -306,7 +307,7 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
       if (score > alpha && r > 0) score = -alpha_beta(t, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
       if (score > alpha && score < beta) score = -alpha_beta(t, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
     }
-    unmake_move(pos, m);
+    search_unmake(pos, t.eval.nnue, m);
     if (search_stopped()) return 0;
 
     if (quiet) quiets[quiet_count++] = m;

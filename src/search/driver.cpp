@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/level.h"
@@ -60,6 +62,7 @@ static int format_score(char* buf, size_t cap, int32_t score) {
 }
 
 void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+  if (search_state.quiet) return;
   const int64_t elapsed = elapsed_ms();
   const uint64_t nodes = pool_nodes(search_plan.threads > 0 ? search_plan.threads : 1);
   const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
@@ -127,6 +130,7 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
 }
 
 void answer_bestmove(Position& pos, Move best, const RootLine* line) {
+  if (search_state.quiet) return;
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
 }
@@ -141,7 +145,7 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   search_state.best_move = m;
   char score[32];
   format_score(score, sizeof score, tb_wdl_score(wdl, 0));
-  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
+  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
 }
@@ -199,6 +203,9 @@ static int32_t search_line(SearchThread& t, int depth, int32_t prev) {
 // count is reset by the main thread before the helpers wake, since it reads them all.
 static void prepare_thread(SearchThread& t) {
   copy_position(t.pos, *search_plan.root);
+  eval_state_sync(t.eval);
+  // Every line starts from the root's entry; the entries above it are the last search's.
+  t.eval.nnue.top = 0;
   t.seldepth = 0;
   t.root_depth = 0;
   t.completed_depth = 0;
@@ -321,6 +328,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   SearchThread& t = main_thread();
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
+  search_state.quiet = limits.quiet != 0;
   search_state.best_move = MOVE_NONE;
   search_state.nodes = 0;
   t.nodes.store(0, std::memory_order_relaxed);
@@ -390,7 +398,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     if (t.lines[0].score >= mate_score) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
-    poll_input();
+    if (!search_state.quiet) poll_input();
     if (search_stopped()) break;
   }
   if (threads > 1) {

@@ -8,6 +8,7 @@
 #include "ordering/see.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/search_moves.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -58,16 +59,16 @@ int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply
     // these tests every later move fails it too.
     if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
 
-    make_move(pos, m);
+    search_make(pos, t.eval.nnue, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
     evaluation_prefetch(pos, t.eval);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, t.eval.nnue, m);
       continue;
     }
     const int score = -quiescence(t, frame + 1, -beta, -alpha, ply + 1);
-    unmake_move(pos, m);
+    search_unmake(pos, t.eval.nnue, m);
     if (search_stopped()) return 0;
 
     if (score > best_score) {

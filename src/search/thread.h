@@ -44,9 +44,8 @@ struct SearchThread {
   RootExclusion root_exclusion;
   RootLine lines[MAX_LINES];
   HistoryTables history;
-  EvalCaches eval;
-  // The place for a learned evaluation's accumulators: a stack of one entry per ply,
-  // pushed and popped as the search makes and unmakes moves on pos, written by this
-  // thread alone like the caches above and handed to the evaluation beside them. A
-  // thread starts each search from its root position, so the stack is rebuilt there.
+  // The evaluation's caches and, under Style NNUE, the network's accumulator stack, which
+  // the search pushes and pops with every move it makes and unmakes on pos. Whatever else
+  // an evaluation keeps per thread belongs in this record too.
+  EvalState eval;
 };

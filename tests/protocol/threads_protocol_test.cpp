@@ -61,6 +61,10 @@ TEST_F(ThreadsProtocol, ManyThreadsPlayLegalMovesWithinTheirClocks) {
   send("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   send("go movetime 200");
   EXPECT_EQ(bestmove_text(), "a1a8");
+  // The network's accumulators are each thread's own as well.
+  send("setoption name Style value NNUE");
+  send("go movetime 200");
+  EXPECT_EQ(bestmove_text(), "a1a8");
   quit();
 }
 

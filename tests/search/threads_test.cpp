@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "eval/pst.h"
 #include "search/level.h"
 #include "search/pool.h"
 #include "search/random.h"
@@ -68,6 +69,25 @@ TEST_F(Threads, ALevelSearchesOnOneThreadWhateverTheOption) {
   EXPECT_EQ(played[1], played[0]);
   EXPECT_EQ(nodes[1], nodes[0]);
   for (int i = 1; i < THREADS; ++i) EXPECT_EQ(pool.threads[i]->nodes.load(), 0u) << "helper " << i << " searched";
+}
+
+// Style NNUE keeps PeSTO's tables, so a cached evaluation of either style passes the
+// cache's check for the other: every thread must forget its own when the style changes.
+TEST_F(Threads, AStyleChangeReachesEveryThreadsEvaluations) {
+  Position pos = position_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  SearchLimits limits = depth_limit(6);
+  search_output(pos, limits, THREADS);
+  eval_style = STYLE_NNUE;
+  init_eval_tables();
+  search_output(pos, limits, THREADS);
+  const int network = compute_evaluation(pos);
+  for (int i = 0; i < THREADS; ++i) {
+    const EvalCacheEntry& slot = pool.threads[i]->eval.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
+    ASSERT_EQ(slot.key, pos.key) << "thread " << i;
+    EXPECT_EQ(slot.value, network) << "thread " << i;
+  }
+  eval_style = STYLE_PESTO;
+  init_eval_tables();
 }
 
 // Every few hundred clears the slots are really zeroed, each thread its share: a share
