@@ -14,6 +14,7 @@ struct LevelAnchor {
   int32_t depth;
   int32_t lines;
   int32_t spread;
+  int32_t blunder;
 };
 
 // Tuned by self-play matches at 5+0.05 (bench/levels.sh) until neighbouring rows, 200
@@ -22,8 +23,8 @@ struct LevelAnchor {
 // points. The spread adds the lapses that make a weak level human and its games varied;
 // three lines are choice enough, and each more line thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 40000, 9, 3, 65},    {1200, 80000, 12, 3, 45},  {1400, 140000, 14, 3, 40},
-    {1600, 235000, 16, 3, 25},  {1800, 385000, 18, 3, 15}, {2000, 510000, 24, 2, 10},
+    {1000, 40000, 9, 3, 65, 0},    {1200, 80000, 12, 3, 45, 0},  {1400, 140000, 14, 3, 40, 0},
+    {1600, 235000, 16, 3, 25, 0},  {1800, 385000, 18, 3, 15, 0}, {2000, 510000, 24, 2, 10, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
@@ -47,6 +48,7 @@ StrengthLevel strength_level(int32_t elo) {
   level.depth_limit = round_between(lo.depth, hi.depth, t);
   level.lines = round_between(lo.lines, hi.lines, t);
   level.spread = round_between(lo.spread, hi.spread, t);
+  level.blunder = round_between(lo.blunder, hi.blunder, t);
   return level;
 }
 

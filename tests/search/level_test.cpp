@@ -124,6 +124,33 @@ TEST(LevelScreen, KeepsOnlyMatesInOneOrDropsMovesThatAllowOne) {
   }
 }
 
+TEST(LevelGlance, TakesWhatLooksBestAndOnlyFromTheMovesAllowed) {
+  init_search_tables();
+  random_seed(5);
+  // White's rook can take the undefended queen on d8; every other move looks far worse.
+  Position pos = position_from("3q2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  MoveList legal, allowed;
+  generate_legal_moves(pos, legal);
+  const Move take = find_move(pos, "d1d8");
+  int taken = 0;
+  for (int i = 0; i < 50; ++i) {
+    int32_t score = 0;
+    taken += level_glance_move(pos, legal, score) == take;
+  }
+  EXPECT_GT(taken, 45);
+  // Without the capture on the list the glance keeps to the list it was given.
+  allowed.count = 0;
+  for (int i = 0; i < legal.count; ++i)
+    if (legal.moves[i] != take && allowed.count < 3) allowed.moves[allowed.count++] = legal.moves[i];
+  const std::set<std::string> offered = texts(allowed.moves, allowed.count);
+  std::set<std::string> chosen;
+  for (int i = 0; i < 60; ++i) {
+    int32_t score = 0;
+    chosen.insert(move_to_uci(level_glance_move(pos, allowed, score)));
+  }
+  EXPECT_EQ(chosen, offered);  // near-equal quiet moves are all taken now and then
+}
+
 RootLine line_scored(int32_t score, Move first) {
   RootLine l = {};
   l.first_move = first;
