@@ -23,8 +23,8 @@ struct LevelAnchor {
 // points. The spread adds the lapses that make a weak level human and its games varied;
 // three lines are choice enough, and each more line thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 40000, 9, 3, 65, 0},    {1200, 80000, 12, 3, 45, 0},  {1400, 140000, 14, 3, 40, 0},
-    {1600, 235000, 16, 3, 25, 0},  {1800, 385000, 18, 3, 15, 0}, {2000, 510000, 24, 2, 10, 0},
+    {1000, 700, 5, 3, 70, 80},     {1200, 1500, 6, 3, 60, 40},    {1400, 4000, 8, 3, 45, 10},
+    {1600, 12000, 10, 3, 35, 0},   {1800, 40000, 14, 3, 25, 0},   {2000, 150000, 20, 2, 15, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
