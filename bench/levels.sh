@@ -100,7 +100,10 @@ match() {
   awk '
     /^Elo:/ { elo = $2; err = $4; gsub(",", "", err) }
     /^Games:/ { gsub(",", ""); g = $2; w = $4; l = $6; d = $8; pct = $11; gsub("[(%)]", "", pct) }
-    END { printf "%d %d %d %d %s %s %s ", g, w, d, l, pct, elo, err }' "$out"
+    END {
+      if (err !~ /^[0-9.]+$/) err = "-"
+      printf "%d %d %d %d %s %s %s ", g, w, d, l, pct, elo, err
+    }' "$out"
   if [[ $second == ref* ]]; then count_forfeits_of "$(name_of "$first")" "$out"; else count_forfeits "$out"; fi
 }
 
@@ -109,11 +112,11 @@ row() {
 }
 header() {
   echo "$1"
-  printf "%-18s %6s %13s %8s %9s %7s %9s %9s\n" "match" "games" "W-D-L" "score" "elo diff" "+/-" "outside" "forfeits"
+  printf "%-18s %6s %13s %8s %9s %7s %9s %9s\n" "match" "games" "W-D-L" "score" "elo diff" "+/-" "$2" "forfeits"
 }
 
 if [[ $tables == *outside* ]]; then
-  header "Against the reference ($(basename "$reference"), lowest level $reference_min)"
+  header "Against the reference ($(basename "$reference"), lowest level $reference_min)" outside
   for entry in "${ladder[@]}"; do
     if [[ $entry == full* ]]; then
       [[ $entry == full:* ]] || continue
@@ -133,7 +136,7 @@ fi
 
 if [[ $tables == *self* ]]; then
   [[ $tables == self ]] || echo
-  header "Self-play (outside: the lower side's number plus the difference)"
+  header "Self-play (apart: how far apart the two levels' numbers are)" apart
   self=()
   for entry in "${ladder[@]}"; do self+=("${entry%%:*}"); done
   for ((i = 1; i < ${#self[@]}; ++i)); do
@@ -142,9 +145,9 @@ if [[ $tables == *self* ]]; then
     # The level first, so that the full-strength row shows what the level scores.
     if [ "$higher" = full ]; then set -- "$lower" "$higher"; else set -- "$higher" "$lower"; fi
     read -r g w d l pct elo err forfeits < <(match "$1" "$2")
-    outside=-
-    [ "$higher" = full ] || outside=$(awk -v r="$lower" -v e="$elo" 'BEGIN { if (e ~ /^-?[0-9.]+$/) printf "%d", r + e; else print "-" }')
-    row "$1" "$2" "$g" "$w" "$d" "$l" "$pct" "$elo" "$err" "$outside" "$forfeits"
+    apart=-
+    [ "$higher" = full ] || apart=$((higher - lower))
+    row "$1" "$2" "$g" "$w" "$d" "$l" "$pct" "$elo" "$err" "$apart" "$forfeits"
   done
 fi
 echo "($tc, openings-8ply, $games games a match, concurrency $concurrency)"
