@@ -13,7 +13,7 @@
 // ---- Data ------------------------------------------------------------------
 
 constexpr int32_t LEVEL_ELO_MIN = 1000;
-constexpr int32_t LEVEL_ELO_MAX = 2000;
+constexpr int32_t LEVEL_ELO_MAX = 1900;
 constexpr int32_t LEVEL_ELO_DEFAULT = 1500;
 
 // What a level searches and how freely it chooses. Node and depth limits, not time, so
