@@ -77,7 +77,7 @@ engine_args() {
   case $1 in
     full*) echo "cmd=$full_engine name=full" ;;
     # The reference's own clock handling is not what is measured, and on a loaded machine it
-    # overruns by a few hundred milliseconds now and then: it gets that much margin.
+    # overruns now and then: it gets a margin, and the games it still forfeits are shown.
     ref*) echo "cmd=$reference name=$1 timemargin=$REFERENCE_MARGIN_MS option.UCI_LimitStrength=true option.UCI_Elo=${1#ref}" ;;
     *) echo "cmd=$engine name=elo$1 option.UCI_LimitStrength=true option.UCI_Elo=$1" ;;
   esac
@@ -86,7 +86,8 @@ engine_args() {
 name_of() { engine_args "$1" | sed 's/.* name=\([^ ]*\).*/\1/'; }
 
 # One match; prints "games wins draws losses percent elo error forfeits" for the first
-# engine, the forfeits being those of Quorvik's side or sides. A forfeit is a game lost on
+# engine, the forfeits being those of Quorvik's side or sides, and against the reference
+# also the reference's own (its overruns count as Quorvik's wins). A forfeit is a game lost on
 # time, by an illegal move or by an engine that died or hung: none should happen at any
 # level, and a table with them says nothing about strength.
 match() {
@@ -104,19 +105,23 @@ match() {
       if (err !~ /^[0-9.]+$/) err = "-"
       printf "%d %d %d %d %s %s %s ", g, w, d, l, pct, elo, err
     }' "$out"
-  if [[ $second == ref* ]]; then count_forfeits_of "$(name_of "$first")" "$out"; else count_forfeits "$out"; fi
+  if [[ $second == ref* ]]; then
+    echo "$(count_forfeits_of "$(name_of "$first")" "$out") $(count_forfeits_of "$second" "$out")"
+  else
+    count_forfeits "$out"
+  fi
 }
 
 row() {
-  printf "%-18s %6d %13s %7s%% %9s %7s %9s %9d\n" "$1 v $2" "$3" "$4-$5-$6" "$7" "$8" "$9" "${10}" "${11}"
+  printf "%-18s %6d %13s %7s%% %9s %7s %9s %9d %s\n" "$1 v $2" "$3" "$4-$5-$6" "$7" "$8" "$9" "${10}" "${11}" "${12:-}"
 }
 header() {
   echo "$1"
-  printf "%-18s %6s %13s %8s %9s %7s %9s %9s\n" "match" "games" "W-D-L" "score" "elo diff" "+/-" "$2" "forfeits"
+  printf "%-18s %6s %13s %8s %9s %7s %9s %9s %s\n" "match" "games" "W-D-L" "score" "elo diff" "+/-" "$2" "forfeits" "${3:-}"
 }
 
 if [[ $tables == *outside* ]]; then
-  header "Against the reference ($(basename "$reference"), lowest level $reference_min)" outside
+  header "Against the reference ($(basename "$reference"), lowest level $reference_min)" outside "reference's"
   for entry in "${ladder[@]}"; do
     if [[ $entry == full* ]]; then
       [[ $entry == full:* ]] || continue
@@ -127,10 +132,10 @@ if [[ $tables == *outside* ]]; then
       rating=$first
       [ "$rating" -ge "$reference_min" ] || rating=$reference_min
     fi
-    read -r g w d l pct elo err forfeits < <(match "$first" "ref$rating")
+    read -r g w d l pct elo err forfeits theirs < <(match "$first" "ref$rating")
     # The first engine's rating on the reference's scale, when the match gave a finite one.
     outside=$(awk -v r="$rating" -v e="$elo" 'BEGIN { if (e ~ /^-?[0-9.]+$/) printf "%d", r + e; else print "-" }')
-    row "$first" "ref$rating" "$g" "$w" "$d" "$l" "$pct" "$elo" "$err" "$outside" "$forfeits"
+    row "$first" "ref$rating" "$g" "$w" "$d" "$l" "$pct" "$elo" "$err" "$outside" "$forfeits" "$theirs"
   done
 fi
 
