@@ -19,7 +19,7 @@
 #   -r: the reference engine, a binary that has UCI_LimitStrength and UCI_Elo (by default
 #   the stockfish found on PATH); -o plays only the outside table, -s only self-play,
 #   which needs no reference.
-#   Default: 1000 1200 1400 1600 1800 2000 2200 full:2400, 100 games a match, tc 10+0.1,
+#   Default: 1000 1200 1400 1600 1800 1900 full:2200, 100 games a match, tc 10+0.1,
 #   concurrency 6, build/quorvik.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -46,7 +46,7 @@ while getopts "g:c:t:e:f:r:os" opt; do
 done
 shift $((OPTIND - 1))
 ladder=("$@")
-[ ${#ladder[@]} -gt 0 ] || ladder=(1000 1200 1400 1600 1800 2000 2200 full:2400)
+[ ${#ladder[@]} -gt 0 ] || ladder=(1000 1200 1400 1600 1800 1900 full:2200)
 
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 engine="$(absolute "$engine")"
