@@ -6,8 +6,9 @@
 #     reference's lowest rating plays that lowest one, and should score what its distance
 #     below it gives. Full strength plays the reference at the rating given after "full:".
 #   - self-play: each level against the one below it in the ladder, the top one against
-#     full strength. Self-play shows the gaps wider than the outside scale does: the
-#     "apart" column is the outside distance, which alone would give 76% for 200 points.
+#     full strength. Self-play does not keep the outside scale's gaps (from 1400 up it
+#     shows them about twice as wide); the "apart" column is the outside distance, which
+#     would give 76% for 200 points.
 # Prints each match's score for the first engine, the rating difference it shows with its
 # error, the outside rating that follows, and the forfeits.
 #
