@@ -5,9 +5,20 @@
 include(${QUORVIK_ROOT}/cmake/fathom.cmake)
 
 # Each subsystem folder contributes its .cpp files.
-set(QUORVIK_SUBSYSTEMS core platform uci position movegen ordering search eval book tablebase tools)
+set(QUORVIK_SUBSYSTEMS core platform uci position movegen ordering search eval nnue book tablebase tools)
 set(ENGINE_SOURCES "")
 foreach(dir ${QUORVIK_SUBSYSTEMS})
   file(GLOB dir_sources CONFIGURE_DEPENDS ${QUORVIK_ROOT}/src/${dir}/*.cpp)
   list(APPEND ENGINE_SOURCES ${dir_sources})
 endforeach()
+
+# The network Style NNUE evaluates with is built into the binary from the repository's file.
+set(QUORVIK_NETWORK_FILE ${QUORVIK_ROOT}/src/nnue/quorvik.nnue)
+set(QUORVIK_EMBEDDED_NETWORK ${CMAKE_BINARY_DIR}/generated/embedded_network.cpp)
+add_custom_command(OUTPUT ${QUORVIK_EMBEDDED_NETWORK}
+  COMMAND ${CMAKE_COMMAND} -DIN=${QUORVIK_NETWORK_FILE} -DOUT=${QUORVIK_EMBEDDED_NETWORK}
+          -P ${QUORVIK_ROOT}/cmake/embed_network.cmake
+  DEPENDS ${QUORVIK_NETWORK_FILE} ${QUORVIK_ROOT}/cmake/embed_network.cmake
+  COMMENT "Embedding the network file"
+  VERBATIM)
+list(APPEND ENGINE_SOURCES ${QUORVIK_EMBEDDED_NETWORK})

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "movegen/movegen.h"
+#include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/level.h"
@@ -59,6 +60,7 @@ static int format_score(char* buf, size_t cap, int32_t score) {
 }
 
 void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+  if (search_state.quiet) return;
   const int64_t elapsed = elapsed_ms();
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
@@ -125,6 +127,7 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
 }
 
 void answer_bestmove(Position& pos, Move best, const RootLine* line) {
+  if (search_state.quiet) return;
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
 }
@@ -139,7 +142,7 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   search_state.best_move = m;
   char score[32];
   format_score(score, sizeof score, tb_wdl_score(wdl, 0));
-  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
+  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
 }
@@ -198,6 +201,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
   search_state.iteration_depth = 0;
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
+  search_state.quiet = limits.quiet != 0;
   search_state.best_move = MOVE_NONE;
 
   allocate_time(time_budget, limits, pos.side);
@@ -206,6 +210,8 @@ void run_search(Position& pos, const SearchLimits& limits) {
   root_exclusion.count = 0;
   previous_line_count = 0;
   std::memset(frames, 0, sizeof(frames));
+  // Every line starts from the root's entry; the entries above it are the last search's.
+  nnue_stack.top = 0;
 
   // A level searches and chooses in the tables' endings too, as players do; the probes in
   // the tree still keep it from throwing a table result away unseen.
@@ -271,7 +277,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
     if (root_lines[0].score >= mate_score) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
-    poll_input();
+    if (!search_state.quiet) poll_input();
     if (search_state.stop) break;
   }
   root_exclusion.count = 0;

@@ -59,7 +59,7 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name MultiPV type spin default 1 min 1 max 256",
                                    "option name OwnBook type check default false",
                                    "option name BookFile type string default champions.bin",
-                                   "option name Style type combo default PeSTO var PeSTO var Linear",
+                                   "option name Style type combo default PeSTO var PeSTO var Linear var NNUE",
                                    "option name SyzygyPath type string default <empty>",
                                    "option name Ponder type check default false",
                                    "option name Move Overhead type spin default 0 min 0 max 5000",
@@ -67,6 +67,7 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name UCI_Chess960 type check default false",
                                    "option name UCI_LimitStrength type check default false",
                                    "option name UCI_Elo type spin default 1500 min 1000 max 1900",
+                                   "option name EvalFile type string default <embedded>",
                                    "uciok"};
   EXPECT_EQ(until("uciok"), want);
   engine_send(engine_, "quit");

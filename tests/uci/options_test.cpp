@@ -24,7 +24,7 @@ const char* const UCI_REPLY =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name OwnBook type check default false\n"
     "option name BookFile type string default champions.bin\n"
-    "option name Style type combo default PeSTO var PeSTO var Linear\n"
+    "option name Style type combo default PeSTO var PeSTO var Linear var NNUE\n"
     "option name SyzygyPath type string default <empty>\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 0 min 0 max 5000\n"
@@ -32,6 +32,7 @@ const char* const UCI_REPLY =
     "option name UCI_Chess960 type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 1000 max 1900\n"
+    "option name EvalFile type string default <embedded>\n"
     "uciok\n";
 
 TEST(EngineOptions, UciReplyIsTheSameWhateverWasSet) {
