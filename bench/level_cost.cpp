@@ -13,11 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "eval/endgame.h"
-#include "eval/eval.h"
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
@@ -59,8 +57,6 @@ double screen_micros(int rounds) {
 }
 
 // Microseconds per glance over a root's moves (a level's lapse), the median of the rounds.
-// The evaluation cache is emptied before each glance, as a game's root finds it: the
-// positions after the root moves are new to it.
 double glance_micros(int rounds) {
   static Position pos;
   std::vector<double> per_root;
@@ -71,7 +67,6 @@ double glance_micros(int rounds) {
       MoveList legal;
       generate_legal_moves(pos, legal);
       if (legal.count == 0) continue;
-      std::memset(eval_cache, 0, sizeof eval_cache);
       int32_t score = 0;
       const auto t0 = std::chrono::steady_clock::now();
       level_glance_move(pos, legal, score);

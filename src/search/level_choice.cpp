@@ -70,8 +70,9 @@ Move level_glance_move(Position& pos, const MoveList& allowed, int32_t& score) {
   int32_t looks[MAX_MOVES];
   int top = 0;
   for (int i = 0; i < allowed.count; ++i) {
+    // From scratch: outside the search no accumulator stack follows these moves.
     make_move(pos, allowed.moves[i]);
-    looks[i] = -evaluate(pos);
+    looks[i] = -compute_evaluation(pos);
     unmake_move(pos, allowed.moves[i]);
     if (looks[i] > looks[top]) top = i;
   }
