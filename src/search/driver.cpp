@@ -277,8 +277,9 @@ void helper_search(SearchThread& t) {
     if (t.lines[0].pv_length == 0) break;
   }
   // The main thread's own last iteration would only repeat this one, shallower by the
-  // plies it still lacks, when the move played comes from the deepest thread.
-  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && t.completed_depth == max_depth)
+  // plies it still lacks, when the move played comes from the deepest thread (with one
+  // line; several lines are all the main thread's).
+  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && search_plan.line_count == 1 && t.completed_depth == max_depth)
     search_state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
@@ -412,8 +413,16 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     const int k = level_choose_line(level_lines, line_count, level);
     played = level_lines + k;
     search_state.best_move = played->first_move;
+    int32_t glance = 0;
+    const Move lapse = level_lapses(level) ? level_glance_move(pos, allowed, t.eval, glance) : MOVE_NONE;
     // The last info line names the move played, so that the interface shows its line.
-    if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+    if (lapse != MOVE_NONE && lapse != played->first_move) {
+      search_state.best_move = lapse;
+      played = nullptr;
+      print_info(pos, 1, 0, glance, &lapse, 1);
+    } else if (played->first_move != last_printed) {
+      print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+    }
   } else if (threads > 1 && t.completed_depth > 0) {
     // A deeper line, or another move, than the main thread printed last: the last info line
     // is the one played, with the selective depth of all the threads.
