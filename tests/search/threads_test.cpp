@@ -80,12 +80,10 @@ TEST_F(Threads, AStyleChangeReachesEveryThreadsEvaluations) {
   eval_style = STYLE_NNUE;
   init_eval_tables();
   search_output(pos, limits, THREADS);
+  // Each thread's cache answers for the root as the network does: a PeSTO entry left from
+  // the first search would still be served.
   const int network = compute_evaluation(pos);
-  for (int i = 0; i < THREADS; ++i) {
-    const EvalCacheEntry& slot = pool.threads[i]->eval.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
-    ASSERT_EQ(slot.key, pos.key) << "thread " << i;
-    EXPECT_EQ(slot.value, network) << "thread " << i;
-  }
+  for (int i = 0; i < THREADS; ++i) EXPECT_EQ(evaluate(pos, pool.threads[i]->eval), network) << "thread " << i;
   eval_style = STYLE_PESTO;
   init_eval_tables();
 }
