@@ -4,10 +4,16 @@
 # and of two positions full of castling, en passant, checks and promotions train the move
 # counting of the perft tools. A run that fails (a binary built for a processor this one is
 # not) leaves no profile, and the build goes on without one.
+#
+# Neither run may see the build's own standard input: the engine reads commands there, and
+# a first build started as `... | scripts/run.sh` would hand the commands meant for the real
+# engine to the training run instead. Both read a file written here.
 
 file(REMOVE_RECURSE ${PROFILE_DIR})
 file(MAKE_DIRECTORY ${PROFILE_DIR})
-execute_process(COMMAND ${ENGINE} bench 13 RESULT_VARIABLE bench_result OUTPUT_QUIET ERROR_QUIET)
+file(WRITE ${PROFILE_DIR}/no-input.txt "")
+execute_process(COMMAND ${ENGINE} bench 13 INPUT_FILE ${PROFILE_DIR}/no-input.txt RESULT_VARIABLE bench_result
+                OUTPUT_QUIET ERROR_QUIET)
 file(WRITE ${PROFILE_DIR}/perft-input.txt
   "position startpos\nperft 5\n"
   "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nperft 4\n"
