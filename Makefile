@@ -1,0 +1,30 @@
+# The build as distributed test frameworks (OpenBench) run it:
+#
+#   make EXE=<name> CXX=<compiler> [EVALFILE=<network>]
+#
+# builds the engine through CMake in build-make/ and leaves the binary as <name> in this
+# folder. CMake remains the build; this file only translates the framework's variables.
+
+EXE ?= quorvik
+# The prober is C. Link-time optimisation cannot mix the objects of two compilers, so the
+# C compiler is the one of the same family as CXX (clang for clang++, gcc for g++).
+CC := $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR := build-make
+
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_C_COMPILER=$(CC)
+# A network file for the learned evaluation, handed to CMake as QUORVIK_EVALFILE.
+ifneq ($(strip $(EVALFILE)),)
+CMAKE_ARGS += -DQUORVIK_EVALFILE=$(abspath $(EVALFILE))
+endif
+
+.PHONY: all clean
+
+# Always handed to CMake, which knows what is out of date; make alone cannot see it.
+all:
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS)
+	cmake --build $(BUILD_DIR) --target quorvik -j $(JOBS)
+	cp $(BUILD_DIR)/quorvik $(EXE)
+
+clean:
+	rm -rf $(BUILD_DIR)
