@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
 
@@ -22,9 +23,13 @@ RootLine root_lines[MAX_LINES];
 
 static SearchFrame frames[FRAME_STACK_SIZE];
 static int previous_line_count;
-// A level chooses among the lines of its last complete iteration: one that was cut short
-// mixes new lines with old ones, which may name the same move twice.
-static RootLine level_lines[MAX_LINES];
+// The lines of the last complete iteration. A level chooses among them, and several lines
+// are reported from them: an iteration cut short mixes new lines with old ones, which may
+// name the same move twice.
+static RootLine completed_lines[MAX_LINES];
+// A root the tables hold, searched as an analysis: the tables' ranking of its moves.
+static TbRootRanking root_ranking;
+static bool root_ranked;
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -58,7 +63,22 @@ static int format_score(char* buf, size_t cap, int32_t score) {
   return std::snprintf(buf, cap, " score cp %d", score);
 }
 
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+// Material in pawn units as the win/draw/loss model counts it.
+static int model_material(const Position& pos) {
+  static const int VALUE[5] = {1, 3, 3, 5, 9};
+  int material = 0;
+  for (int type = PAWN; type <= QUEEN; ++type)
+    material += VALUE[type] * popcount(pos.pieces[make_piece(WHITE, type)] | pos.pieces[make_piece(BLACK, type)]);
+  return material;
+}
+
+static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool verdict) {
+  const WdlChances c = verdict ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
+  return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
+}
+
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
+                bool verdict) {
   const int64_t elapsed = elapsed_ms();
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
@@ -72,8 +92,11 @@ void print_info(const Position& pos, int depth, int line_index, int32_t score, c
   add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, search_state.seldepth));
   if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
   add(format_score(buf + n, cap - n, score));
-  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)search_state.nodes,
-                    (unsigned long long)nps, (long long)elapsed));
+  if (show_wdl) add(format_wdl(buf + n, cap - n, pos, score, verdict));
+  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)search_state.nodes,
+                    (unsigned long long)nps, (long long)elapsed, tt_hashfull()));
+  if (tb_piece_limit) add(std::snprintf(buf + n, cap - n, " tbhits %llu", (unsigned long long)search_state.tb_hits));
+  add(std::snprintf(buf + n, cap - n, " pv"));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
   for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
   add(std::snprintf(buf + n, cap - n, "\n"));
@@ -127,6 +150,17 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
 void answer_bestmove(Position& pos, Move best, const RootLine* line) {
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
+  lag_watch_answered(lag_watch, now_ms());
+  input_search_answered();
+}
+
+void report_root_move(const Position& pos, Move m, int number) {
+  if (elapsed_ms() < CURRMOVE_AFTER_MS) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", search_state.iteration_depth,
+                move_to_uci(pos, m), number);
+  std::fputs(text, stdout);
+  std::fflush(stdout);
 }
 
 // The tablebase answers the root outright when it holds the position and its move is one
@@ -137,11 +171,106 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   int wdl = 0;
   if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !listed(allowed, m)) return false;
   search_state.best_move = m;
-  char score[32];
-  format_score(score, sizeof score, tb_wdl_score(wdl, 0));
+  const int32_t verdict = tb_wdl_score(tb_verdict(wdl), 0);
+  char score[64];
+  const int n = format_score(score, sizeof score, verdict);
+  if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
   std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
+}
+
+// An analysis of a root the tables hold: every move is ranked, and until the search sees
+// a mate each line reports its move's verdict. Only the moves that keep the root's best
+// verdict are searched for the first lines; further lines take the others. Returns how
+// many of the allowed root moves keep the verdict, best_wdl (0 when the tables do not hold
+// the root).
+static int rank_root_moves(Position& pos, const MoveList& allowed, int& best_wdl) {
+  root_ranked = false;
+  if (!in_tablebase(pos) || !tb_rank_root(pos, root_ranking)) return 0;
+  root_ranked = true;
+  search_state.tb_hits += static_cast<uint64_t>(root_ranking.count);
+  best_wdl = -2;
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl > best_wdl)
+      best_wdl = root_ranking.moves[i].wdl;
+  int keeping = 0;
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl == best_wdl) ++keeping;
+  return keeping;
+}
+
+static const TbRankedMove* ranked_move(Move m) {
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (root_ranking.moves[i].move == m) return &root_ranking.moves[i];
+  return nullptr;
+}
+
+static bool keeps_verdict(Move m, int best_wdl) {
+  const TbRankedMove* r = ranked_move(m);
+  return r && r->wdl == best_wdl;
+}
+
+// The pv plays out, move by move legally, into a checkmate at the distance the score says.
+static bool pv_shows_mate(Position& pos, const RootLine& line) {
+  const int32_t magnitude = line.score < 0 ? -line.score : line.score;
+  if (magnitude < SCORE_MATE_MIN || line.pv_length != SCORE_MATE - magnitude) return false;
+  int played = 0;
+  bool legal = true;
+  for (; played < line.pv_length && legal; ++played) {
+    legal = is_legal(pos, line.pv[played]);
+    if (legal) make_move(pos, line.pv[played]);
+    else break;
+  }
+  MoveList replies;
+  if (legal) generate_legal_moves(pos, replies);
+  const bool mate = legal && replies.count == 0 && in_check(pos);
+  while (played > 0) unmake_move(pos, line.pv[--played]);
+  return mate;
+}
+
+// What a line reports: its score, except at a ranked root, where a line shows its move's
+// verdict unless its pv shows the mate. verdict tells which of the two it is.
+static int32_t reported_score(Position& pos, const RootLine& line, bool& verdict) {
+  verdict = false;
+  if (!root_ranked) return line.score;
+  if (pv_shows_mate(pos, line)) return line.score;
+  const TbRankedMove* r = ranked_move(line.first_move);
+  if (!r) return line.score;
+  verdict = true;
+  return tb_wdl_score(r->wdl, 0);
+}
+
+static void print_line(Position& pos, int depth, int k, const RootLine& line) {
+  bool verdict;
+  const int32_t score = reported_score(pos, line, verdict);
+  print_info(pos, depth, k, score, line.pv, line.pv_length, verdict);
+}
+
+// Best reported score first; at a ranked root equal scores go by the tables' rank. Stable,
+// so lines the search could not tell apart keep its order.
+static void sort_lines(Position& pos, RootLine* lines, int count) {
+  int32_t key[MAX_LINES];
+  int32_t rank[MAX_LINES];
+  for (int i = 0; i < count; ++i) {
+    bool verdict;
+    key[i] = reported_score(pos, lines[i], verdict);
+    const TbRankedMove* r = root_ranked ? ranked_move(lines[i].first_move) : nullptr;
+    rank[i] = r ? r->rank : 0;
+  }
+  for (int i = 1; i < count; ++i) {
+    const RootLine line = lines[i];
+    const int32_t k = key[i], r = rank[i];
+    int j = i;
+    for (; j > 0 && (key[j - 1] < k || (key[j - 1] == k && rank[j - 1] < r)); --j) {
+      lines[j] = lines[j - 1];
+      key[j] = key[j - 1];
+      rank[j] = rank[j - 1];
+    }
+    lines[j] = line;
+    key[j] = k;
+    rank[j] = r;
+  }
 }
 
 // go searchmoves: the root moves the search may play go to allowed, the others to the
@@ -172,15 +301,24 @@ static int32_t mate_target(const SearchLimits& limits) {
   return SCORE_MATE - plies > SCORE_MATE_MIN ? SCORE_MATE - plies : SCORE_MATE_MIN;
 }
 
-// The deepest iteration. A mate search without any other limit stops where no mate in N
-// can be found any more: N moves and N - 1 replies are 2N - 1 plies, and two more leave
-// room for the reductions and pruning that can hide a mate from a search of that depth.
-static int depth_limit(const SearchLimits& limits, int side) {
-  int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
-  const int32_t clock = side == WHITE ? limits.wtime : limits.btime;
-  const bool other_limit = limits.depth > 0 || limits.movetime > 0 || limits.nodes > 0 || limits.infinite || clock > 0;
-  if (limits.mate > 0 && !other_limit && limits.mate < MAX_SEARCH_DEPTH / 2) max_depth = 2 * limits.mate + 1;
+// The deepest iteration. A mate search has no depth of its own: pruning and reductions can
+// hide a mate in N from a search of any fixed depth, so like an infinite one it deepens
+// until the mate is proven or another limit ends it.
+static int depth_limit(const SearchLimits& limits) {
+  const int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
   return max_depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : max_depth;
+}
+
+// The clock decides when the search ends (not a depth, node or mate limit, nor a stop alone).
+static bool clocked(const SearchLimits& limits) {
+  return !limits.infinite && limits.depth <= 0 && limits.nodes <= 0 && limits.mate <= 0;
+}
+
+// A clocked search gains nothing by deepening much past a proven mate: twice its distance
+// leaves room for a shorter one hidden by the pruning.
+static bool mate_settled(int32_t score, int depth) {
+  const int32_t magnitude = score < 0 ? -score : score;
+  return magnitude >= SCORE_MATE_MIN && depth > 2 * (SCORE_MATE - magnitude);
 }
 
 static int32_t search_line(Position& pos, int depth, int32_t prev) {
@@ -192,13 +330,32 @@ static int32_t search_line(Position& pos, int depth, int32_t prev) {
   return score;
 }
 
+// go infinite answers only when stopped, also when the search ended by itself (the deepest
+// iteration, a root without moves): like a ponder search it then waits for the stop.
+static void hold_until_stopped(const SearchLimits& limits) {
+  if (limits.infinite && !search_state.stop) search_state.pondering = true;
+}
+
+// A root without moves still reports its result, so that the interface shows why there
+// is no move: mated (mate 0) or stalemate (a draw).
+static void answer_no_move(Position& pos) {
+  const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
+  char text[64];
+  const int n = format_score(text, sizeof text, score);
+  if (show_wdl && n > 0) format_wdl(text + n, sizeof text - n, pos, score, true);
+  std::printf("info depth 0%s\n", text);
+  answer_bestmove(pos, MOVE_NONE, nullptr);
+}
+
 void run_search(Position& pos, const SearchLimits& limits) {
   search_state.nodes = 0;
+  search_state.tb_hits = 0;
   search_state.seldepth = 0;
   search_state.iteration_depth = 0;
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
   search_state.best_move = MOVE_NONE;
+  root_ranked = false;
 
   allocate_time(time_budget, limits, pos.side);
   tt_new_search();
@@ -213,28 +370,38 @@ void run_search(Position& pos, const SearchLimits& limits) {
   MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
   int unlisted = restrict_root(root_moves, limits, allowed);
-  if (!level.active && root_tablebase_move(pos, allowed)) return;
+  // Clocked play with one line takes the tables' move at once; an analysis (infinite, mate,
+  // several lines) searches on among the moves that keep the verdict.
+  const bool analysis = limits.infinite || limits.mate > 0 || multi_pv > 1;
+  if (!level.active && !analysis && root_tablebase_move(pos, allowed)) return;
   if (root_moves.count == 0) {
-    answer_bestmove(pos, MOVE_NONE, nullptr);
+    hold_until_stopped(limits);
+    answer_no_move(pos);
     return;
   }
 
-  int max_depth = depth_limit(limits, pos.side);
+  int max_depth = depth_limit(limits);
   int wanted_lines = multi_pv;
+  int keeping = 0;  // at a ranked root: the moves that keep the best verdict
+  int best_wdl = 0;
   if (level.active) {
     unlisted = level_screen_root(pos, allowed, unlisted);
     if (level.depth_limit < max_depth) max_depth = level.depth_limit;
     if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
     if (level.lines > wanted_lines) wanted_lines = level.lines;
+  } else {
+    keeping = rank_root_moves(pos, allowed, best_wdl);
   }
   const int32_t mate_score = mate_target(limits);
+  const bool on_clock = clocked(limits);
   int line_count = wanted_lines < allowed.count ? wanted_lines : allowed.count;
   if (line_count > MAX_LINES) line_count = MAX_LINES;
   if (line_count < 1) line_count = 1;
   std::memset(root_lines, 0, sizeof(RootLine) * line_count);
-  // A level's own extra lines stay quiet unless the interface asked for several.
-  const int printed_lines = multi_pv > 1 ? line_count : 1;
-  int level_depth = 0;
+  // Several lines are reported together, sorted, once their iteration is complete; a single
+  // line as soon as it is found. A level's own extra lines stay quiet.
+  const bool several = multi_pv > 1;
+  int completed_depth = 0;
   Move last_printed = MOVE_NONE;
 
   const SearchFrame* root = frames + ROOT_FRAME;
@@ -244,8 +411,13 @@ void run_search(Position& pos, const SearchLimits& limits) {
     int k = 0;
     for (; k < line_count; ++k) {
       if (search_state.stop) break;
-      for (int j = 0; j < k; ++j) root_exclusion.moves[unlisted + j] = root_lines[j].first_move;
-      root_exclusion.count = unlisted + k;
+      int excluded = unlisted;
+      // The first lines take only moves that keep the verdict, the later ones the rest.
+      if (keeping && k < keeping)
+        for (int i = 0; i < allowed.count; ++i)
+          if (!keeps_verdict(allowed.moves[i], best_wdl)) root_exclusion.moves[excluded++] = allowed.moves[i];
+      for (int j = 0; j < k; ++j) root_exclusion.moves[excluded++] = root_lines[j].first_move;
+      root_exclusion.count = excluded;
       const int32_t prev = (depth > 1 && k < previous_line_count) ? root_lines[k].score : 0;
       const int32_t score = search_line(pos, depth, prev);
       // An interrupted line is discarded; depth 1 cannot be interrupted.
@@ -256,19 +428,29 @@ void run_search(Position& pos, const SearchLimits& limits) {
       line.score = score;
       line.pv_length = root->pv_length;
       std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
-      if (k >= printed_lines) continue;
-      print_info(pos, depth, k, score, line.pv, line.pv_length);
+      if (several || k > 0) continue;
+      print_line(pos, depth, k, line);
       last_printed = line.first_move;
     }
-    if (level.active && k == line_count) {
-      std::memcpy(level_lines, root_lines, sizeof(RootLine) * line_count);
-      level_depth = depth;
-    }
     root_exclusion.count = 0;
+    const bool complete = k == line_count;
+    if (complete) {
+      if (several) {
+        sort_lines(pos, root_lines, line_count);
+        for (int j = 0; j < line_count; ++j) print_line(pos, depth, j, root_lines[j]);
+      }
+      std::memcpy(completed_lines, root_lines, sizeof(RootLine) * line_count);
+      completed_depth = depth;
+    } else if (several && completed_depth > 0) {
+      std::memcpy(root_lines, completed_lines, sizeof(RootLine) * line_count);
+    }
     previous_line_count = line_count;
     if (root_lines[0].pv_length == 0) break;
     search_state.best_move = root_lines[0].first_move;
-    if (root_lines[0].score >= mate_score) break;
+    bool verdict;
+    const int32_t best_score = reported_score(pos, root_lines[0], verdict);
+    if (best_score >= mate_score) break;
+    if (on_clock && complete && mate_settled(best_score, depth)) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
     poll_input();
@@ -276,13 +458,14 @@ void run_search(Position& pos, const SearchLimits& limits) {
   }
   root_exclusion.count = 0;
   const RootLine* played = root_lines;
-  if (level_depth > 0) {
-    const int k = level_choose_line(level_lines, line_count, level);
-    played = level_lines + k;
+  if (level.active && completed_depth > 0) {
+    const int k = level_choose_line(completed_lines, line_count, level);
+    played = completed_lines + k;
     search_state.best_move = played->first_move;
     // The last info line names the move played, so that the interface shows its line.
-    if (played->first_move != last_printed) print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+    if (played->first_move != last_printed) print_line(pos, completed_depth, k, *played);
   }
   if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
+  hold_until_stopped(limits);
   answer_bestmove(pos, search_state.best_move, played);
 }

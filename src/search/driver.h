@@ -36,6 +36,9 @@ constexpr int32_t SCORE_MATE_MIN = SCORE_MATE - (MAX_PLY - 1);
 // decisive in every GUI, and never mistaken for a mate.
 constexpr int32_t TB_WIN_CP = 20000;
 
+// currmove lines start once a search has run this long: a GUI then shows what is searched.
+constexpr int64_t CURRMOVE_AFTER_MS = 1000;
+
 // Iterations go no deeper than this: history bonuses (depth squared) and the reduction
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
@@ -54,5 +57,11 @@ bool widen_window(AspirationWindow& w, int32_t score);
 void answer_bestmove(Position& pos, Move best, const RootLine* line);
 
 // One "info depth ..." line for MultiPV line line_index, flushed; pos is the root, whose
-// castling rules give the moves' text.
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length);
+// castling rules give the moves' text. verdict: the score is a tablebase verdict, whose
+// win/draw/loss chances are certain.
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
+                bool verdict = false);
+
+// "info currmove" for the root move number (from 1) being searched, once the search has
+// run for CURRMOVE_AFTER_MS. pos may have the move made: its castling rules are the root's.
+void report_root_move(const Position& pos, Move m, int number);

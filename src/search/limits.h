@@ -27,6 +27,7 @@ struct SearchLimits {
 
 struct SearchState {
   uint64_t nodes;
+  uint64_t tb_hits;  // successful tablebase probes
   int32_t seldepth;
   int32_t iteration_depth;
   bool stop;

@@ -55,3 +55,14 @@ void tt_clear() {
   if (++tt.epoch == 0 && tt.entries) std::memset(tt.entries, 0, tt.count * sizeof(TTEntry));
   tt.generation = 0;
 }
+
+int tt_hashfull() {
+  const uint64_t sample = tt.count < 1000 ? tt.count : 1000;
+  if (sample == 0) return 0;
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; ++i) {
+    const TTEntry& e = tt.entries[i];
+    used += e.key != 0 && e.epoch == tt.epoch && e.generation == tt.generation;
+  }
+  return static_cast<int>(used * 1000 / sample);
+}

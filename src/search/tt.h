@@ -46,6 +46,9 @@ void tt_release();
 // isready, before a benchmark's clock starts) and not inside the first search.
 void tt_prefault();
 
+// Per mille of the table written by this search, counted over its first thousand slots.
+int tt_hashfull();
+
 // Entry count that tt_resize gives for a size in MiB.
 uint64_t tt_entry_count(int mib);
 

@@ -97,11 +97,12 @@ TEST_F(Levels, PonderSearchmovesAndMateWorkAtALevel) {
 TEST_F(Levels, ALevelSearchesInsideTheTables) {
   start();
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
+  until("info string Syzygy tables");
   set_level(1000);
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   send("go wtime 10000 btime 10000");
   const std::vector<std::string> lines = until("bestmove ");
-  for (const std::string& l : lines) EXPECT_EQ(l.find(" tbhits "), std::string::npos) << l;
+  for (const std::string& l : lines) EXPECT_EQ(l.find(" nodes 1 tbhits 1 pv "), std::string::npos) << l;
   EXPECT_GE(info_lines_of(lines).size(), 2u);
   quit();
 }

@@ -37,6 +37,13 @@ class Protocol : public ::testing::Test {
     return lines.empty() ? "" : lines.back().substr(9, lines.back().find(' ', 9) - 9);
   }
 
+  // isready is answered at once during a search that no stop has ended: no bestmove may
+  // come before its readyok.
+  void expect_no_bestmove_yet() {
+    send("isready");
+    for (const std::string& l : until("readyok")) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove too early";
+  }
+
   void expect_clean_exit() { EXPECT_EQ(engine_wait_exit(engine_), 0); }
 
   void quit() {
@@ -47,10 +54,11 @@ class Protocol : public ::testing::Test {
   EngineProcess engine_{-1, -1, -1, ""};
 };
 
+// The info lines of finished lines; the currmove lines of a long search left out.
 inline std::vector<std::string> info_lines_of(const std::vector<std::string>& lines) {
   std::vector<std::string> info;
   for (const std::string& l : lines)
-    if (l.rfind("info ", 0) == 0) info.push_back(l);
+    if (l.rfind("info ", 0) == 0 && l.find(" currmove ") == std::string::npos) info.push_back(l);
   return info;
 }
 

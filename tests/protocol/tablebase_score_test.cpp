@@ -21,6 +21,7 @@ TEST_F(Protocol, RootTablebaseLineCarriesTheVerdict) {
   };
   start();
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
+  until("info string Syzygy tables");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
     send(std::string("position fen ") + c.fen);
