@@ -6,13 +6,20 @@
 # folder. CMake remains the build; this file only translates the framework's variables.
 
 EXE ?= quorvik
-# The prober is C. Link-time optimisation cannot mix the objects of two compilers, so the
-# C compiler is the one of the same family as CXX (clang for clang++, gcc for g++).
-CC := $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build-make
 
-CMAKE_ARGS := -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_C_COMPILER=$(CC)
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX)
+# The prober is C. Link-time optimisation cannot mix the objects of two compilers, so the
+# C compiler is the one of the same family as CXX (clang for clang++, gcc for g++), unless
+# the command line names one; otherwise CMake chooses.
+ifeq ($(origin CC),command line)
+CMAKE_ARGS += -DCMAKE_C_COMPILER=$(CC)
+else ifneq ($(findstring clang++,$(CXX)),)
+CMAKE_ARGS += -DCMAKE_C_COMPILER=$(subst clang++,clang,$(CXX))
+else ifneq ($(findstring g++,$(CXX)),)
+CMAKE_ARGS += -DCMAKE_C_COMPILER=$(subst g++,gcc,$(CXX))
+endif
 # A network file for the learned evaluation, handed to CMake as QUORVIK_EVALFILE.
 ifneq ($(strip $(EVALFILE)),)
 CMAKE_ARGS += -DQUORVIK_EVALFILE=$(abspath $(EVALFILE))

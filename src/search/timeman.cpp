@@ -48,7 +48,8 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   // Each expected move loses the overhead, less the quarter of the increment that the soft
   // limit leaves unspent. 64-bit: an absurd increment from the GUI must not overflow.
   const int64_t lost_per_move = std::max<int64_t>(overhead - int64_t(inc) / 4, 0);
-  const int64_t avail = std::max<int64_t>(base - lost_per_move * mtg, 10);
+  const int64_t horizon = limits.movestogo > 0 ? mtg : std::max(mtg, OVERHEAD_HORIZON_MOVES);
+  const int64_t avail = std::max<int64_t>(base - lost_per_move * horizon, 10);
   int64_t soft = avail / mtg + (3 * int64_t(inc)) / 4;
   // This move's own overhead and the reserve are never spent.
   const int64_t cap = std::min((2 * avail) / 5, time - TIME_RESERVE_MS - overhead);

@@ -24,6 +24,10 @@ constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
 
 // Never planned: what is left on the clock after any move, beyond the overhead.
 constexpr int64_t TIME_RESERVE_MS = 100;
+// Without movestogo the overhead is kept back for this many moves at least: a game without
+// increment may go on long after the moves the plan spends its time on, and each move
+// costs the overhead however little it thinks.
+constexpr int64_t OVERHEAD_HORIZON_MOVES = 50;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 
