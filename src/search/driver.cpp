@@ -216,15 +216,13 @@ static bool pv_shows_mate(Position& pos, const RootLine& line) {
   const int32_t magnitude = line.score < 0 ? -line.score : line.score;
   if (magnitude < SCORE_MATE_MIN || line.pv_length != SCORE_MATE - magnitude) return false;
   int played = 0;
-  bool legal = true;
-  for (; played < line.pv_length && legal; ++played) {
-    legal = is_legal(pos, line.pv[played]);
-    if (legal) make_move(pos, line.pv[played]);
-    else break;
+  while (played < line.pv_length && is_legal(pos, line.pv[played])) make_move(pos, line.pv[played++]);
+  bool mate = false;
+  if (played == line.pv_length) {
+    MoveList replies;
+    generate_legal_moves(pos, replies);
+    mate = replies.count == 0 && in_check(pos);
   }
-  MoveList replies;
-  if (legal) generate_legal_moves(pos, replies);
-  const bool mate = legal && replies.count == 0 && in_check(pos);
   while (played > 0) unmake_move(pos, line.pv[--played]);
   return mate;
 }

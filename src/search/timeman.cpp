@@ -63,7 +63,10 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   budget.start = now_ms();
   budget.node_limit = limits.nodes > 0 ? static_cast<uint64_t>(limits.nodes) : 0;
-  budget.until_stopped = limits.infinite && limits.depth <= 0 && limits.nodes <= 0;
+  // A mate search without a clock ends only by the mate or a stop, as an infinite one.
+  const int32_t clock = side == WHITE ? limits.wtime : limits.btime;
+  const bool mate_only = limits.mate > 0 && limits.movetime <= 0 && clock <= 0;
+  budget.until_stopped = (limits.infinite || mate_only) && limits.depth <= 0 && limits.nodes <= 0;
   clock_limits(budget, limits, side);
   budget.ponderhit_soft = budget.soft_limit;
   budget.ponderhit_hard = budget.hard_limit;

@@ -13,7 +13,7 @@ struct TimeBudget {
   int64_t soft_limit;  // no new iteration once passed
   int64_t hard_limit;  // the running iteration is stopped once passed
   uint64_t node_limit;  // go nodes: stop once this many nodes are visited; 0 = none
-  bool until_stopped;   // go infinite without a depth or node limit: only a stop ends it
+  bool until_stopped;   // go infinite (or mate) without other limits: only a stop ends it
   // go ponder: the clock limits, counted from the ponderhit; until then both limits above
   // are unlimited.
   int64_t ponderhit_soft;

@@ -103,6 +103,15 @@ TEST_F(TablebaseSearchTest, NodesTakeTheTableValue) {
     }
   }
   tb_rule50 = true;
+  // SyzygyProbeDepth: no probe where less depth remains.
+  tb_probe_depth = depth + 1;
+  pos_ = position_from(cases[0].fen);
+  tt_clear();
+  EXPECT_NE(alpha_beta(pos_, frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
+  tb_probe_depth = depth;
+  tt_clear();
+  EXPECT_EQ(alpha_beta(pos_, frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
+  tb_probe_depth = 1;
   // A PV node whose window the win does not settle searches on, but never below the win.
   pos_ = position_from("8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
   tt_clear();
