@@ -7,9 +7,14 @@
 
 bool show_wdl = false;
 
-// Fitted by bench/wdl_fit.py.
-const double WDL_A[4] = {200.0, 0.0, 0.0, 0.0};
-const double WDL_B[4] = {80.0, 0.0, 0.0, 0.0};
+// Fitted by bench/wdl_fit.py to 38390 scored positions (46.5% drawn), mean log loss 0.6789.
+const double WDL_A[4] = {372.093, -892.647, 963.977, -343.335};
+const double WDL_B[4] = {181.007, -476.097, 563.187, -202.188};
+//   material 14: a 208, b 96
+//   material 30: a 121, b 57
+//   material 46: a 99, b 57
+//   material 62: a 100, b 69
+//   material 78: a 80, b 68
 
 namespace {
 
