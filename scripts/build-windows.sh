@@ -10,25 +10,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
 packages=(cmake make git g++-mingw-w64-x86-64-posix)
-targets=(quorvik)
-config=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest wine wine64 tmux)
-  targets+=(quorvik_tests)
 fi
 require_packages "${packages[@]}"
 
-if [ "${1:-}" = "--tests" ]; then
-  gtest_lists="$(dpkg -L googletest | grep -m1 '/googletest/googletest/CMakeLists.txt$' || true)"
-  if [ -z "$gtest_lists" ]; then
-    echo "build-windows: the googletest package holds no GoogleTest source" >&2
-    exit 1
-  fi
-  config+=(-DQUORVIK_TESTS=ON -DQUORVIK_GTEST_SOURCE_DIR="$(dirname "$gtest_lists")")
-else
-  config+=(-DQUORVIK_TESTS=OFF)
-fi
-
-cmake -S "$root" -B "$root/build-windows" "${config[@]}"
-cmake --build "$root/build-windows" --target "${targets[@]}" -j "$(job_count)"
+cross_build "$root/build-windows" "$root/cmake/mingw-w64-x86_64.cmake" "${1:-}"
 echo "build-windows: $root/build-windows/quorvik.exe" >&2

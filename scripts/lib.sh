@@ -26,3 +26,25 @@ require_packages() {
   apt-get update >&2
   apt-get install -y "${missing[@]}" >&2
 }
+
+# Configures and builds a cross tree: cross_build TREE TOOLCHAIN_FILE [--tests]. The engine
+# always; with --tests the test program too, with GoogleTest compiled from the source in
+# Debian's googletest package, since a cross build finds none built for its target. The
+# caller has installed what the build needs. Uses $root, the project folder.
+cross_build() {
+  local tree="$1" toolchain="$2" lists
+  local targets=(quorvik) config=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
+  if [ "${3:-}" = "--tests" ]; then
+    lists="$(dpkg -L googletest | grep -m1 '/googletest/googletest/CMakeLists.txt$' || true)"
+    if [ -z "$lists" ]; then
+      echo "the googletest package holds no GoogleTest source" >&2
+      exit 1
+    fi
+    targets+=(quorvik_tests)
+    config+=(-DQUORVIK_TESTS=ON -DQUORVIK_GTEST_SOURCE_DIR="$(dirname "$lists")")
+  else
+    config+=(-DQUORVIK_TESTS=OFF)
+  fi
+  cmake -S "$root" -B "$tree" "${config[@]}"
+  cmake --build "$tree" --target "${targets[@]}" -j "$(job_count)"
+}

@@ -5,13 +5,14 @@
 #   dist/quorvik-<version>-linux-x86-64-v3.tar.gz   BMI2 and AVX2 (Intel Haswell, AMD Excavator, later)
 #   dist/quorvik-<version>-linux-x86-64-v2.tar.gz   popcount and SSE4.2, for older processors
 #   dist/quorvik-<version>-windows-x86-64-v2.zip     quorvik.exe, cross-built with mingw-w64
+#   dist/quorvik-<version>-linux-arm64.tar.gz        armv8-a, cross-built: ARM64 Linux and Android
 # The version is the one of project() in CMakeLists.txt.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib.sh"
 
-require_packages cmake gcc g++ make git g++-mingw-w64-x86-64-posix
+require_packages cmake gcc g++ make git g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu
 
 version="$(sed -nE 's/^project\(quorvik VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")"
 if [ -z "$version" ]; then
@@ -56,3 +57,9 @@ name="quorvik-$version-windows-x86-64-v2"
 stage "$name" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORVIK_ARCH=x86-64-v2
 (cd "$work/$name" && cmake -E tar cf "$dist/$name.zip" --format=zip "$name")
 echo "release: $dist/$name.zip"
+
+# ARM64: the toolchain file links statically and builds for armv8-a, as
+# scripts/build-arm64.sh does.
+name="quorvik-$version-linux-arm64"
+stage "$name" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
+pack_tar "$name"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and protocol tests in an optimised build, the same
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build's
-# tests under wine, and a bounded fuzzing run of the command dispatcher. Exits non-zero
-# when any step fails.
+# tests under wine, the ARM64 build's tests under qemu-user, and a bounded fuzzing run of
+# the command dispatcher. Exits non-zero when any step fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,6 +44,13 @@ ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1" UBSAN_OPTIONS="print_stackt
 echo "== Windows build and tests under wine =="
 "$root/scripts/build-windows.sh" --tests
 run_tests build-windows "Windows tests (wine)"
+
+# Every unit and protocol test, perfttest among them, runs under the emulator: though it
+# is several times slower than the machine, the whole suite takes a few minutes of
+# processor time, so none is left out.
+echo "== ARM64 build and tests under qemu-user =="
+"$root/scripts/build-arm64.sh" --tests
+run_tests build-arm64 "ARM64 tests (qemu-user)"
 
 echo "== Fuzzing =="
 fuzz_status=0

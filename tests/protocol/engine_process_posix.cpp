@@ -19,6 +19,11 @@ bool engine_start(EngineProcess& e, const std::vector<std::string>& args) {
   if (pipe(in) != 0) return false;
   if (pipe(out) != 0) return false;
   std::vector<std::string> argv_text;
+#ifdef QUORVIK_ENGINE_LAUNCHER
+  // A cross-built engine runs on this machine only through its emulator, and the kernel
+  // would refuse to start its binary directly.
+  argv_text.push_back(QUORVIK_ENGINE_LAUNCHER);
+#endif
   argv_text.push_back(QUORVIK_BINARY);
   for (const std::string& a : args) argv_text.push_back(a);
   std::vector<char*> argv;

@@ -193,7 +193,9 @@ class LevelSearch : public SearchTest {
     history_clear();
     Position pos = position_from(fen);
     SearchLimits go = {};
-    go.wtime = go.btime = 60000;
+    // An hour each: the level's own limits end the search, never the clock, however slow
+    // the emulator or the loaded machine that runs the test.
+    go.wtime = go.btime = 3600000;
     return search_output(pos, go);
   }
 
