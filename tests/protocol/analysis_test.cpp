@@ -51,12 +51,12 @@ TEST_F(Analysis, ATableRootIsSearchedUntilStopWithEveryLineItsVerdict) {
   send("setoption name MultiPV value 3");
   send("position fen 8/8/8/4k3/8/8/1R6/K7 w - - 0 1");
   send("go infinite");
-  const std::vector<std::string> lines = info_lines_of(until("info depth 4 seldepth"));
-  expect_no_bestmove_yet();
+  std::vector<std::string> seen = until("info depth 4 seldepth");
+  for (const std::string& l : expect_no_bestmove_yet()) seen.push_back(l);
   send("stop");
-  std::vector<std::string> rest = until("bestmove ");
-  std::vector<std::string> info = info_lines_of(lines);
-  for (const std::string& l : info_lines_of(rest)) info.push_back(l);
+  const std::vector<std::string> rest = until("bestmove ");
+  for (const std::string& l : rest) seen.push_back(l);
+  const std::vector<std::string> info = info_lines_of(seen);
   ASSERT_GE(info.size(), 9u);
   for (const std::string& l : info) {
     EXPECT_NE(info_field(l, "tbhits"), "") << l;

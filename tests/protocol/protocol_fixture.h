@@ -38,10 +38,12 @@ class Protocol : public ::testing::Test {
   }
 
   // isready is answered at once during a search that no stop has ended: no bestmove may
-  // come before its readyok.
-  void expect_no_bestmove_yet() {
+  // come before its readyok. Returns the lines up to it.
+  std::vector<std::string> expect_no_bestmove_yet() {
     send("isready");
-    for (const std::string& l : until("readyok")) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove too early";
+    std::vector<std::string> lines = until("readyok");
+    for (const std::string& l : lines) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove too early";
+    return lines;
   }
 
   void expect_clean_exit() { EXPECT_EQ(engine_wait_exit(engine_), 0); }

@@ -16,10 +16,11 @@ namespace {
 
 class Driver : public SearchTest {
  protected:
+  // The lines of finished iterations; a slow machine's currmove lines left out.
   static std::vector<std::string> info_lines(const std::string& out) {
     std::vector<std::string> r;
     for (const std::string& l : lines_of(out))
-      if (l.rfind("info ", 0) == 0) r.push_back(l);
+      if (l.rfind("info ", 0) == 0 && l.find(" currmove ") == std::string::npos) r.push_back(l);
     return r;
   }
   static std::string last_line(const std::string& out) { return lines_of(out).back(); }
