@@ -124,6 +124,19 @@ TEST_F(Driver, MateIsReportedAndPlayed) {
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
 
+// With a clock, a proven mate is settled once the search has gone past twice its distance:
+// no line for every depth up to the last.
+TEST_F(Driver, ClockedSearchStopsOnceAMateIsSettled) {
+  Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  SearchLimits limits = {};
+  limits.wtime = limits.btime = 3600000;
+  const std::string out = search_output(pos, limits);
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 3u) << out;  // mate in one ply: depths 1 to 3
+  EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
+  EXPECT_EQ(last_line(out), "bestmove a1a8");
+}
+
 // The two moves of "bestmove ... ponder ..." are two texts, not one buffer printed twice.
 TEST_F(Driver, PonderReplyIsTheSecondMoveOfTheLine) {
   Position pos = position_from(START_FEN);
