@@ -20,10 +20,9 @@ CMAKE_ARGS += -DCMAKE_C_COMPILER=$(subst clang++,clang,$(CXX))
 else ifneq ($(findstring g++,$(CXX)),)
 CMAKE_ARGS += -DCMAKE_C_COMPILER=$(subst g++,gcc,$(CXX))
 endif
-# A network file for the learned evaluation, handed to CMake as QUORVIK_EVALFILE.
-ifneq ($(strip $(EVALFILE)),)
-CMAKE_ARGS += -DQUORVIK_EVALFILE=$(abspath $(EVALFILE))
-endif
+# A network file for Style NNUE to build in instead of the repository's, handed to CMake
+# as QUORVIK_EVALFILE; always handed, so that a build without it forgets an earlier one.
+CMAKE_ARGS += -DQUORVIK_EVALFILE=$(if $(strip $(EVALFILE)),$(abspath $(EVALFILE)),)
 
 .PHONY: all clean
 

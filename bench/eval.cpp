@@ -1,6 +1,7 @@
 // Evaluation speed: evaluations per second over a fixed position set, computed from the
-// terms with the pawn cache warm and cold, and served by the evaluation cache; and the
-// time the KPK bitbase takes to build.
+// terms with the pawn cache warm and cold, and served by the evaluation cache; the
+// network's evaluations from scratch and after one move's update of the accumulators, as
+// the search makes them; and the time the KPK bitbase takes to build.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,10 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "nnue/kernels.h"
+#include "nnue/nnue.h"
 #include "position/position.h"
+#include "search/search_moves.h"
 
 namespace {
 
@@ -93,6 +97,41 @@ int main() {
   double cached = seconds_since(start);
   std::printf("evaluate, served by the evaluation cache: %.0f evals/s (%d evals)\n", ROUNDS * SET_SIZE / cached,
               ROUNDS * SET_SIZE);
+
+  nnue_load_embedded();
+  start = std::chrono::steady_clock::now();
+  for (int r = 0; r < ROUNDS; ++r) {
+    for (const Position& pos : positions) checksum += nnue_evaluate_full(pos);
+  }
+  const double full = seconds_since(start);
+  std::printf("network (%s kernels), from scratch: %.0f evals/s (%d evals)\n", NNUE_KERNELS, ROUNDS * SET_SIZE / full,
+              ROUNDS * SET_SIZE);
+
+  // Each legal move of each position made, evaluated and taken back through the search's
+  // stack: the root's refresh is paid once per position and spread over its moves.
+  eval_style = STYLE_NNUE;
+  init_eval_tables();
+  static Position pos;
+  long long evals = 0;
+  start = std::chrono::steady_clock::now();
+  for (int r = 0; r < ROUNDS / 10; ++r) {
+    for (const Position& p : positions) {
+      pos = p;
+      nnue_stack.top = 0;
+      checksum += nnue_evaluate(nnue_stack, pos);
+      MoveList list;
+      generate_legal_moves(pos, list);
+      for (int i = 0; i < list.count; ++i) {
+        search_make(pos, list.moves[i]);
+        checksum += nnue_evaluate(nnue_stack, pos);
+        search_unmake(pos, list.moves[i]);
+      }
+      evals += list.count;
+    }
+  }
+  const double updated = seconds_since(start);
+  std::printf("network, after one move's update (make, evaluate, unmake): %.0f evals/s (%lld evals)\n",
+              static_cast<double>(evals) / updated, evals);
 
   std::printf("checksum: %lld\n", checksum);
   return 0;

@@ -5,7 +5,8 @@
 # the test command never runs it.
 #
 #   bench/match.sh [--engine BINARY] [--baseline BINARY | --commit REV] [--games N]
-#                  [--tc TC] [--concurrency N] [--pgn FILE]
+#                  [--tc TC] [--concurrency N] [--pgn FILE] [--options "NAME=VALUE ..."]
+#                  [--baseline-options "NAME=VALUE ..."] [--seed N]
 #
 # --engine      the build under test (default build/quorvik, built when missing)
 # --baseline    the binary it plays against; without it, --commit REV (default HEAD~1, the
@@ -16,6 +17,12 @@
 #               (default 10+0.1)
 # --concurrency games played at the same time (default 6; the machine may be shared)
 # --pgn         also write the games to this file
+# --options, --baseline-options
+#               UCI options of the build under test and of the baseline, as blank-separated
+#               NAME=VALUE words (for example "Style=NNUE" against "Style=PeSTO", which may
+#               then be the same binary)
+# --seed        the seed of the openings' random order (default 1): matches with other seeds
+#               draw other openings, so that several can run at once and their games add up
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,9 +38,12 @@ games=400
 tc="10+0.1"
 concurrency=6
 pgn=""
+options=""
+baseline_options=""
+seed=1
 
 usage() {
-  sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -46,6 +56,9 @@ while [ $# -gt 0 ]; do
     --tc) tc="$2"; shift 2 ;;
     --concurrency) concurrency="$2"; shift 2 ;;
     --pgn) pgn="$2"; shift 2 ;;
+    --options) options="$2"; shift 2 ;;
+    --baseline-options) baseline_options="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -97,6 +110,11 @@ else
   baseline_name="baseline"
 fi
 
+engine_options=()
+for o in $options; do engine_options+=("option.$o"); done
+baseline_option_args=()
+for o in $baseline_options; do baseline_option_args+=("option.$o"); done
+
 rounds=$(( (games + 1) / 2 ))
 pgn_args=()
 if [ -n "$pgn" ]; then pgn_args=(-pgnout "file=$pgn"); fi
@@ -104,9 +122,10 @@ if [ -n "$pgn" ]; then pgn_args=(-pgnout "file=$pgn"); fi
 echo "$rounds openings x 2 colours at $tc, $concurrency at a time: $engine against $baseline" >&2
 # The manager writes its state (config.json) into the folder it runs in: keep it out of the project.
 cd "$workdir"
-"$fastchess" -engine "cmd=$engine" name=engine -engine "cmd=$baseline" "name=$baseline_name" \
+"$fastchess" -engine "cmd=$engine" name=engine "${engine_options[@]}" \
+  -engine "cmd=$baseline" "name=$baseline_name" "${baseline_option_args[@]}" \
   -each "tc=$tc" -rounds "$rounds" -games 2 -repeat -concurrency "$concurrency" \
-  -openings "file=$openings" format=epd order=random -srand 1 "${pgn_args[@]}" >"$workdir/match.log" 2>&1 || {
+  -openings "file=$openings" format=epd order=random -srand "$seed" "${pgn_args[@]}" >"$workdir/match.log" 2>&1 || {
   tail -n 20 "$workdir/match.log" >&2
   echo "the match did not finish" >&2
   exit 1

@@ -1,6 +1,7 @@
 // Search benchmark, through engine binaries.
 //
 //   bench_search [engine] [--vs other] [--pairs N] [--depth D] [--searches N]
+//                [--style S] [--vs-style S]
 //
 // With --vs it runs "bench D" of the two binaries alternately, N pairs (default 7, at
 // least 5), and prints the median of the per-pair speed ratios: on a shared machine the
@@ -8,6 +9,8 @@
 // load. Without --vs it prints the bench signature and speed of the one engine, and how
 // far short clock searches overrun their hard limit (--searches of them, default 300).
 // The engine defaults to the quorvik binary beside this program, the depth to 13.
+// --style and --vs-style set the Style of the engine and of the other before the bench
+// (the other may then be the same binary: Style NNUE against Style PeSTO).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -175,14 +178,26 @@ struct BenchRun {
   long long ms;
 };
 
-// One "quorvik bench D" process, its summary lines parsed; nodes 0 when it failed.
-BenchRun run_bench(const std::string& path, int depth) {
+// One "quorvik bench D" process, its summary lines parsed; nodes 0 when it failed. With
+// a style the bench runs at the engine's prompt after setting it, and quit is sent only
+// after the summary: the search's poller would read a waiting quit as a stop.
+BenchRun run_bench(const std::string& path, int depth, const std::string& style = "") {
   BenchRun r = {0, 0, 0};
   Engine e;
   const std::string d = std::to_string(depth);
-  if (!start_engine(e, path, "bench", d.c_str())) return r;
-  close_input(e);
+  if (!start_engine(e, path, style.empty() ? "bench" : nullptr, style.empty() ? d.c_str() : nullptr)) return r;
   std::string line;
+  if (!style.empty()) {
+    send(e, "setoption name Style value " + style);
+    send(e, "bench " + d);
+    while (read_line(e, line)) {
+      std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
+      std::sscanf(line.c_str(), "Time    : %lld", &r.ms);
+      if (std::sscanf(line.c_str(), "NPS     : %llu", &r.nps) == 1) break;
+    }
+    send(e, "quit");
+  }
+  close_input(e);
   while (read_line(e, line)) {
     std::sscanf(line.c_str(), "Nodes   : %llu", &r.nodes);
     std::sscanf(line.c_str(), "NPS     : %llu", &r.nps);
@@ -200,15 +215,17 @@ double median(std::vector<double> v) {
 
 // Each pair runs the two binaries back to back, the first of them taking turns, so
 // that neither always meets the machine in the state the other left it in.
-int compare(const std::string& engine, const std::string& other, int pairs, int depth) {
-  std::printf("bench %d, %d pairs run alternately: %s against %s\n", depth, pairs, engine.c_str(), other.c_str());
+int compare(const std::string& engine, const std::string& other, int pairs, int depth, const std::string* styles) {
+  std::printf("bench %d, %d pairs run alternately: %s%s%s against %s%s%s\n", depth, pairs, engine.c_str(),
+              styles[0].empty() ? "" : " Style ", styles[0].c_str(), other.c_str(), styles[1].empty() ? "" : " Style ",
+              styles[1].c_str());
   std::vector<double> ratios;
   unsigned long long nodes[2] = {0, 0};
   for (int i = 0; i < pairs; ++i) {
     BenchRun r[2];
     const int first = i % 2;
-    r[first] = run_bench(first == 0 ? engine : other, depth);
-    r[1 - first] = run_bench(first == 0 ? other : engine, depth);
+    r[first] = run_bench(first == 0 ? engine : other, depth, styles[first]);
+    r[1 - first] = run_bench(first == 0 ? other : engine, depth, styles[1 - first]);
     if (!r[0].nodes || !r[1].nodes || !r[0].nps || !r[1].nps) {
       std::printf("a bench run failed\n");
       return 1;
@@ -230,12 +247,12 @@ int compare(const std::string& engine, const std::string& other, int pairs, int 
   return 0;
 }
 
-void bench_signature(const std::string& path, int depth) {
+void bench_signature(const std::string& path, int depth, const std::string& style) {
   const int runs = 3;
   unsigned long long nodes = 0, best_nps = 0;
   long long best_ms = -1;
   for (int i = 0; i < runs; ++i) {
-    BenchRun r = run_bench(path, depth);
+    BenchRun r = run_bench(path, depth, style);
     if (nodes && r.nodes != nodes) std::printf("WARNING: node total changed between runs: %llu vs %llu\n", nodes, r.nodes);
     nodes = r.nodes;
     if (best_ms < 0 || r.ms < best_ms) best_ms = r.ms;
@@ -299,6 +316,7 @@ void clock_overrun(const std::string& path, int searches) {
 int main(int argc, char** argv) {
   std::string engine, other;
   int pairs = 7, depth = 13, searches = 300;
+  std::string styles[2];
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--vs") && has_value) {
@@ -307,12 +325,17 @@ int main(int argc, char** argv) {
       pairs = std::max(5, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--depth") && has_value) {
       depth = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--style") && has_value) {
+      styles[0] = argv[++i];
+    } else if (!std::strcmp(argv[i], "--vs-style") && has_value) {
+      styles[1] = argv[++i];
     } else if (!std::strcmp(argv[i], "--searches") && has_value) {
       searches = std::max(1, std::atoi(argv[++i]));
     } else if (argv[i][0] != '-' && engine.empty()) {
       engine = argv[i];
     } else {
-      std::fprintf(stderr, "usage: %s [engine] [--vs other] [--pairs N] [--depth D] [--searches N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [engine] [--vs other] [--pairs N] [--depth D] [--searches N] [--style S] [--vs-style S]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -321,8 +344,8 @@ int main(int argc, char** argv) {
     size_t slash = self.find_last_of("/\\");
     engine = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + ENGINE_NAME;
   }
-  if (!other.empty()) return compare(engine, other, pairs, depth);
-  bench_signature(engine, depth);
+  if (!other.empty()) return compare(engine, other, pairs, depth, styles);
+  bench_signature(engine, depth, styles[0]);
   clock_overrun(engine, searches);
   return 0;
 }

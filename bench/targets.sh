@@ -2,13 +2,31 @@
 # Bench speed of each QUORVIK_ARCH target against native. Builds the four targets in
 # temporary trees, then runs `quorvik bench` with each in turn, round after round, so that
 # the load of a shared machine falls on all of them alike; prints each target's median
-# nodes per second and its ratio to native.
-# Usage: bench/targets.sh [rounds] [depth]
+# nodes per second and its ratio to native. With a style (NNUE, say) the bench runs under
+# it, which also checks that every target's kernels give the same node count.
+# Usage: bench/targets.sh [rounds] [depth] [style]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rounds=${1:-10}
 depth=${2:-13}
+style=${3:-}
 targets=(native x86-64 x86-64-v2 x86-64-v3)
+
+# The bench at the engine's prompt under a style. quit is sent only after the summary: the
+# search's poller would take a quit already waiting for a stop.
+styled_bench() {
+  local line pid
+  coproc ENGINE { "$1" 2>/dev/null; }
+  # Kept now: bash unsets ENGINE_PID once it reaps the engine.
+  pid=$ENGINE_PID
+  printf 'setoption name Style value %s\nbench %s\n' "$style" "$depth" >&"${ENGINE[1]}"
+  while IFS= read -r line <&"${ENGINE[0]}"; do
+    echo "$line"
+    case "$line" in NPS*) break ;; esac
+  done
+  echo quit >&"${ENGINE[1]}"
+  wait "$pid" 2>/dev/null || true
+}
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +37,11 @@ done
 
 for _ in $(seq "$rounds"); do
   for t in "${targets[@]}"; do
-    "$work/$t/quorvik" bench "$depth" 2>/dev/null | awk -v t="$t" '/^Nodes/ {n=$3} /^NPS/ {print t, n, $3}'
+    if [ -n "$style" ]; then
+      styled_bench "$work/$t/quorvik"
+    else
+      "$work/$t/quorvik" bench "$depth" 2>/dev/null
+    fi | awk -v t="$t" '/^Nodes/ {n=$3} /^NPS/ {print t, n, $3}'
   done
 done >"$work/runs"
 
@@ -36,6 +58,6 @@ awk -v order="${targets[*]}" '
     }
     for (i = 1; i <= n; ++i) printf "%-10s median %9d nodes/s  ratio to native %.3f\n", names[i], median[i], median[i] / median[1]
     for (k in nodes) c++
-    if (c != 1) print "node counts differ between targets!"
+    if (c != 1) print "node counts differ between targets!"; else for (k in nodes) print "every target: " k " nodes"
   }' "$work/runs"
-echo "($rounds rounds of bench $depth, targets in turn)"
+echo "($rounds rounds of bench $depth${style:+ under Style $style}, targets in turn)"

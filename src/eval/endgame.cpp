@@ -160,6 +160,22 @@ int krpkr_draw(const Position& pos, int color) {
   return SCALE_NORMAL;
 }
 
+// lone_king holds only for a side that has its king, so a position set up without a king
+// never reads a missing king's square here.
+static bool kpk_drawn(const Position& pos, const Material* m) {
+  for (int strong = WHITE; strong <= BLACK; ++strong)
+    if (only_pawn(m[strong]) && m[strong ^ 1].lone_king && pos.pieces[make_piece(strong, KING)])
+      return kpk_probe(pos, strong) != KPK_WIN;
+  return false;
+}
+
+bool kpk_drawn(const Position& pos) {
+  // A king and pawn against a king are three men.
+  if (popcount(pos.occupied) != 3) return false;
+  const Material m[2] = {material_of(pos, WHITE), material_of(pos, BLACK)};
+  return kpk_drawn(pos, m);
+}
+
 int scale_factor(const Position& pos, int v) {
   // Every rule below needs a side with at most two men, a side without pawns, or a board
   // without knights, rooks and queens; most positions of a game are none of these.
@@ -173,14 +189,8 @@ int scale_factor(const Position& pos, int v) {
 
   Material m[2] = {material_of(pos, WHITE), material_of(pos, BLACK)};
 
-  // lone_king holds only for a side that has its king, so a position set up without a king
-  // never reads a missing king's square here; krpkr_draw checks for itself.
-  for (int strong = WHITE; strong <= BLACK; ++strong) {
-    if (only_pawn(m[strong]) && m[strong ^ 1].lone_king && pos.pieces[make_piece(strong, KING)]) {
-      if (kpk_probe(pos, strong) != KPK_WIN) return 0;
-      break;
-    }
-  }
+  // krpkr_draw checks for a missing king itself.
+  if (kpk_drawn(pos, m)) return 0;
 
   int s = v > 0 ? WHITE : BLACK;
   int w = s ^ 1;

@@ -44,6 +44,8 @@ void kpk_init();
 
 // Centipawns from White's side, 0 when no rule applies.
 int endgame_bonus(const Position& pos);
+// A king and pawn against a king that the bitbase does not mark as won.
+bool kpk_drawn(const Position& pos);
 // 0..256 out of 256 by which evaluate multiplies its value v (from White's side).
 int scale_factor(const Position& pos, int v);
 // 0 for the recognised rook-and-pawn-against-rook draws of colour c's pawn, else 256.

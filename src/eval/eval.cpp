@@ -3,6 +3,8 @@
 
 #include "eval/endgame.h"
 #include "eval/pawn_masks.h"
+#include "eval/pst.h"
+#include "nnue/nnue.h"
 
 int eval_passed_extras(const Position& pos, int color, const PawnSets& ps) {
   if (!ps.passed[color]) return 0;
@@ -74,7 +76,19 @@ int game_phase(const Position& pos) {
 
 EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
 
+// What the network cannot know: positions that no play can win, whatever it makes of them.
+static bool known_draw(const Position& pos) { return insufficient_material(pos) || kpk_drawn(pos); }
+
+// The network's value, kept clear of the scores the search reserves for mates and
+// tablebase results.
+static int network_value(int v) { return v > NNUE_EVAL_LIMIT ? NNUE_EVAL_LIMIT : (v < -NNUE_EVAL_LIMIT ? -NNUE_EVAL_LIMIT : v); }
+
 int compute_evaluation(const Position& pos) {
+  if (eval_style == STYLE_NNUE) return known_draw(pos) ? 0 : network_value(nnue_evaluate_full(pos));
+  return hand_made_evaluation(pos);
+}
+
+int hand_made_evaluation(const Position& pos) {
   // Checked first because no term can change the verdict.
   if (insufficient_material(pos)) return 0;
 
@@ -106,7 +120,8 @@ int compute_evaluation(const Position& pos) {
 int evaluate(const Position& pos) {
   EvalCacheEntry& slot = eval_cache[pos.key & (EVAL_CACHE_SIZE - 1)];
   if (slot.key == pos.key && slot.pst_total == pos.pst_total) return slot.value;
-  const int v = compute_evaluation(pos);
+  const int v = !nnue_active ? hand_made_evaluation(pos)
+                             : (known_draw(pos) ? 0 : network_value(nnue_evaluate(nnue_stack, pos)));
   slot = EvalCacheEntry{pos.key, pos.pst_total, v};
   return v;
 }

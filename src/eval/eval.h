@@ -38,6 +38,9 @@ constexpr int EVAL_CACHE_SIZE = 16384;
 // Zero at start-up: the empty slot matches only the empty board, whose value is 0.
 extern EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
 
+// The network's values are clamped inside this, far from mate and tablebase scores.
+constexpr int NNUE_EVAL_LIMIT = 10000;
+
 constexpr int PHASE_MAX = 24;
 constexpr int TEMPO_BONUS = 20;
 
@@ -164,10 +167,14 @@ struct KingTarget {
 // ---- Functions -------------------------------------------------------------
 
 // Centipawns from the side to move, through eval_cache; the only side effects are on the
-// two caches.
+// two caches and, under Style NNUE, the search's accumulator stack.
 int evaluate(const Position& pos);
-// The same value, always computed from the terms.
+// The same value, always computed from scratch (the terms, or the network without the
+// stack).
 int compute_evaluation(const Position& pos);
+// The hand-made evaluation whatever the style: the terms of the PeSTO or Linear tables in
+// force (under NNUE, PeSTO's).
+int hand_made_evaluation(const Position& pos);
 
 // Requests the two cache slots that evaluate will read for this position, so that a
 // search can start them on their way as soon as a move is made.

@@ -1,7 +1,11 @@
 // Material and piece-square values of the two styles, folded into one lookup table.
 #include "eval/pst.h"
 
+#include <cstring>
+
+#include "eval/eval.h"
 #include "eval/square_table.h"
+#include "nnue/nnue.h"
 
 namespace {
 
@@ -156,6 +160,8 @@ const Score piece_value[6] = {
 const int16_t (&king_endgame_table)[64] = KING_ENDGAME_BY_SQUARE.v;
 
 void init_eval_tables() {
+  nnue_active = eval_style == STYLE_NNUE;
+  std::memset(eval_cache, 0, sizeof eval_cache);
   int style = eval_style == STYLE_LINEAR ? STYLE_LINEAR : STYLE_PESTO;
   for (int type = PAWN; type <= KING; ++type) {
     for (int sq = 0; sq < 64; ++sq) {

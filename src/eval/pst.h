@@ -7,7 +7,9 @@
 
 // ---- Data ------------------------------------------------------------------
 
-enum EvalStyle : int { STYLE_PESTO = 0, STYLE_LINEAR = 1 };
+// NNUE evaluates with the network (src/nnue) and keeps the PeSTO tables for the running
+// score, which the hand-made evaluation beside it in the trace reads.
+enum EvalStyle : int { STYLE_PESTO = 0, STYLE_LINEAR = 1, STYLE_NNUE = 2 };
 
 extern int32_t eval_style;
 
@@ -22,5 +24,7 @@ extern const int16_t (&king_endgame_table)[64];
 
 // ---- Functions -------------------------------------------------------------
 
-// Rebuilds pst_score from the style held in eval_style.
+// Rebuilds pst_score from the style held in eval_style, switches the network's
+// accumulators on or off with it and empties the evaluation cache, whose values belong to
+// the old style.
 void init_eval_tables();

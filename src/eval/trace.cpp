@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "eval/eval.h"
+#include "eval/pst.h"
+#include "nnue/kernels.h"
+#include "nnue/nnue.h"
 
 namespace {
 
@@ -36,5 +39,12 @@ void eval_trace(const Position& pos) {
   std::printf("%-16s  %+5d\n", "BishopPair", bishop_pair);
   std::printf("%-16s  W: %d  B: %d  net: %+d\n", "KingSafety", danger_white, danger_black, danger_black - danger_white);
   std::printf("---\n");
+  if (eval_style == STYLE_NNUE) {
+    // The network's own output beside the hand-made total; the total below is what the
+    // search sees, with the draws the network cannot know applied.
+    std::printf("Hand-made (side-to-move): %+d cp\n", hand_made_evaluation(pos));
+    std::printf("NNUE (side-to-move): %+d cp (network %s, %s kernels)\n", nnue_evaluate_full(pos), nnue_source,
+                NNUE_KERNELS);
+  }
   std::printf("Total (side-to-move): %+d cp\n", evaluate(pos));
 }

@@ -11,6 +11,7 @@
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/search_moves.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
@@ -27,7 +28,7 @@ static inline void count_node() {
   if (time_budget.node_limit && n >= time_budget.node_limit) search_state.stop = true;
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
-  poll_input();
+  if (!search_state.quiet) poll_input();
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.
@@ -103,16 +104,16 @@ static bool probcut(Position& pos, SearchFrame* frame, int depth, int beta, int 
   for (Move* p = list; p < end; ++p) {
     const Move m = *p;
     if (see(pos, m) < 0) continue;
-    make_move(pos, m);
+    search_make(pos, m);
     tt_prefetch(pos.key);
     evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, m);
       continue;
     }
     int s = -quiescence(pos, frame + 1, -pb, -pb + 1, ply + 1);
     if (s >= pb) s = -alpha_beta(pos, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
-    unmake_move(pos, m);
+    search_unmake(pos, m);
     if (s >= pb) {
       result = s;
       return true;
@@ -178,11 +179,11 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
       if (eval >= beta && has_non_pawn_material(pos)) {
         const int r = 3 + depth / 4 + (improving ? 1 : 0);
         frame->current_move = MOVE_NULL;
-        make_null_move(pos);
+        search_make_null(pos);
         tt_prefetch(pos.key);
         evaluation_prefetch(pos);
         const int score = -alpha_beta(pos, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
-        unmake_null_move(pos);
+        search_unmake_null(pos);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
         if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
       }
@@ -256,25 +257,25 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
     const bool singular_candidate = !checked && depth >= SINGULAR_MIN_DEPTH && m == tt_move && tt_hit &&
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
-    make_move(pos, m);
+    search_make(pos, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
     evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, m);
       continue;
     }
     if (singular_candidate) {
       // Is the table move the only good one? Search the rest at half depth just below
       // its score; if they all fail low, the table move earns an extension.
-      unmake_move(pos, m);
+      search_unmake(pos, m);
       const int s_beta = tt_score - 2 * depth;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
       const int s = alpha_beta(pos, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
       frame->excluded_move = saved_excluded;
       if (s < s_beta) ext = 1;
-      make_move(pos, m);
+      search_make(pos, m);
     }
 
     frame->current_move = m;
@@ -295,7 +296,7 @@ int alpha_beta(Position& pos, SearchFrame* frame, int depth, int alpha, int beta
       if (score > alpha && r > 0) score = -alpha_beta(pos, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
       if (score > alpha && score < beta) score = -alpha_beta(pos, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
     }
-    unmake_move(pos, m);
+    search_unmake(pos, m);
     if (search_state.stop) return 0;
 
     if (quiet) quiets[quiet_count++] = m;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "movegen/movegen.h"
+#include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "search/history.h"
 #include "search/level.h"
@@ -79,6 +80,7 @@ static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score,
 
 void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
                 bool verdict) {
+  if (search_state.quiet) return;
   const int64_t elapsed = elapsed_ms();
   const uint64_t nps = elapsed > 0 ? search_state.nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
@@ -148,6 +150,7 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
 }
 
 void answer_bestmove(Position& pos, Move best, const RootLine* line) {
+  if (search_state.quiet) return;
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
   lag_watch_answered(lag_watch, now_ms());
@@ -175,7 +178,7 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   char score[64];
   const int n = format_score(score, sizeof score, verdict);
   if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
-  std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
+  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
 }
@@ -352,6 +355,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
   search_state.iteration_depth = 0;
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
+  search_state.quiet = limits.quiet != 0;
   search_state.best_move = MOVE_NONE;
   root_ranked = false;
 
@@ -361,6 +365,8 @@ void run_search(Position& pos, const SearchLimits& limits) {
   root_exclusion.count = 0;
   previous_line_count = 0;
   std::memset(frames, 0, sizeof(frames));
+  // Every line starts from the root's entry; the entries above it are the last search's.
+  nnue_stack.top = 0;
 
   // A level searches and chooses in the tables' endings too, as players do; the probes in
   // the tree still keep it from throwing a table result away unseen.
@@ -451,7 +457,7 @@ void run_search(Position& pos, const SearchLimits& limits) {
     if (on_clock && complete && mate_settled(best_score, depth)) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && search_state.nodes >= time_budget.node_limit) break;
-    poll_input();
+    if (!search_state.quiet) poll_input();
     if (search_state.stop) break;
   }
   root_exclusion.count = 0;

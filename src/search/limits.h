@@ -23,6 +23,9 @@ struct SearchLimits {
   int32_t searchmoves_given;  // flag: the go had the word, even if none of its moves was legal
   int32_t searchmove_count;  // 0 = every legal root move
   Move searchmoves[MAX_MOVES];  // legal root moves the search is restricted to
+  // flag: a search run by a program rather than an interface (the data generator): no
+  // info or bestmove lines, and standard input is left alone.
+  int32_t quiet;
 };
 
 struct SearchState {
@@ -33,6 +36,7 @@ struct SearchState {
   bool stop;
   // The interface ponders: cleared by ponderhit, stop or quit; bestmove waits for that.
   bool pondering;
+  bool quiet;  // the go's quiet flag
   Move best_move;
 };
 

@@ -8,6 +8,7 @@
 #include "ordering/see.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/search_moves.h"
 #include "search/tt.h"
 
 // Below every exchange value, and far enough from the type's end that no sum overflows.
@@ -56,16 +57,16 @@ int quiescence(Position& pos, SearchFrame* frame, int alpha, int beta, int ply) 
     // these tests every later move fails it too.
     if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
 
-    make_move(pos, m);
+    search_make(pos, m);
     // Requested before the legality test, which then runs while the slots are fetched.
     tt_prefetch(pos.key);
     evaluation_prefetch(pos);
     if (!mover_king_safe(pos)) {
-      unmake_move(pos, m);
+      search_unmake(pos, m);
       continue;
     }
     const int score = -quiescence(pos, frame + 1, -beta, -alpha, ply + 1);
-    unmake_move(pos, m);
+    search_unmake(pos, m);
     if (search_state.stop) return 0;
 
     if (score > best_score) {

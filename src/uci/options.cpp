@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "eval/pst.h"
+#include "nnue/nnue.h"
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/timeman.h"
@@ -80,8 +81,11 @@ static void set_limit_strength(int32_t on, const char*) { limit_strength = on !=
 
 static void set_elo(int32_t elo, const char*) { level_elo = elo; }
 
+// The rest of the line is the file name, blanks inside it included.
+static void set_eval_file(int32_t, const char* path) { nnue_load_option(path); }
+
 static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
-static const char* const STYLE_VARS[] = {"PeSTO", "Linear", nullptr};
+static const char* const STYLE_VARS[] = {"PeSTO", "Linear", "NNUE", nullptr};
 
 // Announced in this order. A GUI shows them as listed, so new options go at the end.
 const EngineOption ENGINE_OPTIONS[] = {
@@ -95,7 +99,7 @@ const EngineOption ENGINE_OPTIONS[] = {
      "a Polyglot book file, loaded when the option is set (which also switches `OwnBook` on when the file "
      "could be read)"},
     {"Style", OPTION_COMBO, STYLE_PESTO, nullptr, 0, 0, STYLE_VARS, set_style,
-     "`PeSTO`, `Linear`: the evaluation parameter set"},
+     "`PeSTO`, `Linear`: the hand-made evaluation's parameter sets; `NNUE`: the network, the strongest"},
     {"SyzygyPath", OPTION_STRING, 0, "<empty>", 0, 0, nullptr, set_syzygy_path,
      "directories holding Syzygy tables, separated by `:` (`;` on Windows); an empty value or `<empty>` turns "
      "the tables off"},
@@ -113,6 +117,8 @@ const EngineOption ENGINE_OPTIONS[] = {
      "true, false: play at the strength `UCI_Elo` names instead of at full strength"},
     {"UCI_Elo", OPTION_SPIN, LEVEL_ELO_DEFAULT, nullptr, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr, set_elo,
      "1000..2000: the rating played at while `UCI_LimitStrength` is on"},
+    {"EvalFile", OPTION_STRING, 0, "<embedded>", 0, 0, nullptr, set_eval_file,
+     "the network file Style `NNUE` evaluates with; `<embedded>` is the one built into the binary"},
     {"UCI_ShowWDL", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_show_wdl,
      "true, false: every `info` line with a score also gives `wdl W D L`, the chances of a win, draw and loss "
      "in per mille"},

@@ -4,6 +4,7 @@
 #include "eval/endgame.h"
 #include "eval/pst.h"
 #include "movegen/attacks.h"
+#include "nnue/nnue.h"
 #include "search/history.h"
 #include "search/random.h"
 #include "search/search.h"
@@ -17,6 +18,7 @@ void engine_startup() {
   init_attack_tables();
   init_zobrist();
   init_eval_tables();
+  if (!nnue_load_embedded()) std::fprintf(stderr, "the embedded network is damaged; Style NNUE evaluates nothing\n");
   init_reduction_table();
   kpk_init();
   tt_resize(HASH_DEFAULT_MIB);

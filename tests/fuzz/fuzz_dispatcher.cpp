@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "position/position.h"
 #include "tablebase/tablebase.h"
@@ -35,8 +36,8 @@ char line[LONG_LINE_SIZE];
 
 bool starts_with(const char* s, const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; }
 
-// A book is read whole, so only modest regular files may be named: a device or a pipe
-// would never end, and a huge file would only measure the disk.
+// A book or a network file is read whole, so only modest regular files may be named: a
+// device or a pipe could block or never end, and a huge file would only measure the disk.
 bool readable_book(const char* path) {
   if (starts_with(path, "/proc") || starts_with(path, "/sys") || starts_with(path, "/dev")) return false;
   struct stat st;
@@ -83,6 +84,9 @@ bool make_bounded(char* text) {
       }
     } else if (std::strcmp(option->name, "BookFile") == 0) {
       if (!readable_book(value)) std::snprintf(text, LONG_LINE_SIZE, "setoption name BookFile value no-such-book.bin");
+    } else if (std::strcmp(option->name, "EvalFile") == 0) {
+      if (!readable_book(value) && std::strncmp(value, "<embedded>", 10) != 0)
+        std::snprintf(text, LONG_LINE_SIZE, "setoption name EvalFile value no-such-network.nnue");
     } else if (std::strcmp(option->name, "SyzygyPath") == 0) {
       int dirs = 1;
       for (char* c = text + (value - text); *c != '\0'; ++c) {
@@ -106,6 +110,7 @@ void reset_engine() {
   handle_command("setoption name Hash value 1", fuzz_pos);
   handle_command("setoption name MultiPV value 1", fuzz_pos);
   handle_command("setoption name Style value PeSTO", fuzz_pos);
+  if (std::strcmp(nnue_source, "<embedded>") != 0) nnue_load_embedded();
   handle_command("setoption name UCI_Chess960 value false", fuzz_pos);
   handle_command("setoption name UCI_LimitStrength value false", fuzz_pos);
   handle_command("setoption name UCI_Elo value 1500", fuzz_pos);

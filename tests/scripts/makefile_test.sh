@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The build as distributed test frameworks (OpenBench) run it: `make EXE=<name>
-# CXX=<compiler>` in the project folder leaves <name> there, and `<name> bench` ends with
-# the node count and the speed they read.
+# CXX=<compiler> EVALFILE=<network>` in the project folder leaves <name> there, built with
+# that network, and `<name> bench` ends with the node count and the speed they read. A
+# network file that is not there stops the build.
 #
-#   makefile_test.sh SOURCE_DIR WORK_DIR CXX
+#   makefile_test.sh SOURCE_DIR WORK_DIR CXX ENGINE
+# ENGINE is the engine of the source tree's own build, whose network the copy gets.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/copy_project.sh"
 copy_project "$1" "$2"
 project="$2/quorvik"
 
-make -C "$project" EXE=quorvik-dev CXX="$3" >"$2/build.log" 2>&1 || {
+if make -C "$project" EXE=quorvik-missing CXX="$3" EVALFILE="$2/no-such.nnue" >"$2/missing.log" 2>&1; then
+  echo "make built an engine with a network file that does not exist" >&2
+  exit 1
+fi
+cp "$project/src/nnue/quorvik.nnue" "$2/network-under-test.nnue"
+make -C "$project" EXE=quorvik-dev CXX="$3" EVALFILE="$2/network-under-test.nnue" >"$2/build.log" 2>&1 || {
   tail -n 30 "$2/build.log" >&2
   echo "make failed" >&2
   exit 1
@@ -24,5 +31,11 @@ if [ "$nodes" != "229858" ] || [ -z "$nps" ]; then
   printf '%s\n' "$tail" >&2
   exit 1
 fi
+# The network named is the one built in: the learned evaluation's bench is the tree's own.
+nnue_nodes() { printf 'setoption name Style value NNUE\nbench 5\n' | "$1" | grep '^Nodes'; }
+if [ "$(nnue_nodes "$project/quorvik-dev")" != "$(nnue_nodes "$4")" ]; then
+  echo "the network built in is not the one named: $(nnue_nodes "$project/quorvik-dev") against $(nnue_nodes "$4")" >&2
+  exit 1
+fi
 rm -rf "$2"
-echo "make EXE=quorvik-dev CXX=$3 built the engine; bench: $nodes nodes, $nps nps"
+echo "make EXE=quorvik-dev CXX=$3 EVALFILE=... built the engine; bench: $nodes nodes, $nps nps"

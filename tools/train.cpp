@@ -1,0 +1,445 @@
+// The trainer: reads TrainingRecords (tools/training_data.h), trains the network of
+// src/nnue/nnue.h in floating point on every core, writes it with the engine's
+// quantisation and checks that the engine's integer output on a sample of positions equals
+// the quantised forward pass computed here.
+//
+//   quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--max-batches N] DATA...
+//
+// --max-batches ends each pass after that many batches (a smoke run for the tests).
+// Exit status 0 when the network was written and the check passed.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nnue/nnue.h"
+#include "position/position.h"
+#include "training_data.h"
+#include "uci/uci.h"
+
+namespace {
+
+// Every training choice in one place, with its reason:
+// - SCORE_WEIGHT: the target is this much the search score's win probability and the rest
+//   the game's result. Scores at a few thousand nodes are noisy but local; results are
+//   exact but far from the position; mostly score, some result, is the usual blend.
+// - SIGMOID_SCALE: centipawns per unit of the logistic curve that turns a score into a win
+//   probability; 400 is near what the engine's own results fit, and equal to NNUE_SCALE,
+//   so the network's raw output is the logit.
+// - BATCH: large enough that one batch keeps every thread busy on its share and that the
+//   first layer's gradients are dense anyway, small enough for a few thousand steps a pass.
+// - Adam with LR_START falling by a cosine to LR_END over all the passes: the standard
+//   optimiser of such networks; the slow end settles the weights before quantisation.
+// - EPOCHS_DEFAULT: passes over the data; with some twenty million positions the
+//   validation loss stops falling about there.
+// - VALIDATION_EVERY: one record in this many is held out to watch for overfitting.
+// - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
+//   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
+//   int16 holds after quantisation by NNUE_QB.
+constexpr double SCORE_WEIGHT = 0.75;
+constexpr double SIGMOID_SCALE = 400.0;
+constexpr int BATCH = 16384;
+constexpr double LR_START = 0.001;
+constexpr double LR_END = 0.00001;
+constexpr double ADAM_BETA1 = 0.9;
+constexpr double ADAM_BETA2 = 0.999;
+constexpr double ADAM_EPSILON = 1e-8;
+constexpr int EPOCHS_DEFAULT = 24;
+constexpr int VALIDATION_EVERY = 100;
+constexpr float FT_CLIP = 1.98f;
+constexpr float OUT_CLIP = 32767.0f / NNUE_QB;
+constexpr int EXPORT_CHECK_POSITIONS = 4096;
+
+constexpr int H = NNUE_HIDDEN;
+constexpr size_t FT_SIZE = size_t(NNUE_INPUTS) * H;
+constexpr size_t OUT_SIZE = size_t(NNUE_BUCKETS) * 2 * H;
+
+// Parameters, their gradients and Adam's moments all have this shape.
+struct Params {
+  std::vector<float> ft_w, ft_b, out_w, out_b;
+  void resize() {
+    ft_w.assign(FT_SIZE, 0.0f);
+    ft_b.assign(H, 0.0f);
+    out_w.assign(OUT_SIZE, 0.0f);
+    out_b.assign(NNUE_BUCKETS, 0.0f);
+  }
+};
+
+struct Sample {
+  int features[2][32];  // [side to move, other side]
+  int count;
+  int bucket;
+  float target;
+};
+
+uint64_t splitmix(uint64_t& s) {
+  uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+void decode(const TrainingRecord& r, Sample& s) {
+  const int stm = r.side;
+  s.count = 0;
+  for_each_piece(r, [&](int piece, int sq) {
+    s.features[0][s.count] = nnue_feature(stm, piece, sq);
+    s.features[1][s.count] = nnue_feature(stm ^ 1, piece, sq);
+    ++s.count;
+  });
+  s.bucket = (s.count - 2) / 4;
+  const double score = stm == WHITE ? r.score : -r.score;
+  const double result = stm == WHITE ? r.result / 2.0 : 1.0 - r.result / 2.0;
+  s.target = static_cast<float>(SCORE_WEIGHT * sigmoid(score / SIGMOID_SCALE) + (1.0 - SCORE_WEIGHT) * result);
+}
+
+inline float clipped(float a) { return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
+
+// The network's raw output (the logit); acc receives both hidden layers.
+float forward(const Params& p, const Sample& s, float* acc) {
+  for (int side = 0; side < 2; ++side) {
+    float* a = acc + side * H;
+    std::memcpy(a, p.ft_b.data(), sizeof(float) * H);
+    for (int k = 0; k < s.count; ++k) {
+      const float* row = p.ft_w.data() + size_t(s.features[side][k]) * H;
+      for (int j = 0; j < H; ++j) a[j] += row[j];
+    }
+  }
+  const float* w = p.out_w.data() + size_t(s.bucket) * 2 * H;
+  float out = p.out_b[size_t(s.bucket)];
+  for (int j = 0; j < 2 * H; ++j) {
+    const float c = clipped(acc[j]);
+    out += c * c * w[j];
+  }
+  return out;
+}
+
+// Adds the sample's gradients to g and returns its loss.
+double backward(const Params& p, const Sample& s, float* acc, float* delta, Params& g) {
+  const float out = forward(p, s, acc);
+  const double scale = NNUE_SCALE / SIGMOID_SCALE;
+  const double pred = sigmoid(out * scale);
+  const double err = pred - s.target;
+  const float d_out = static_cast<float>(2.0 * err * pred * (1.0 - pred) * scale);
+  const float* w = p.out_w.data() + size_t(s.bucket) * 2 * H;
+  float* gw = g.out_w.data() + size_t(s.bucket) * 2 * H;
+  g.out_b[size_t(s.bucket)] += d_out;
+  for (int j = 0; j < 2 * H; ++j) {
+    const float a = acc[j];
+    const float c = clipped(a);
+    gw[j] += d_out * c * c;
+    delta[j] = (a > 0.0f && a < 1.0f) ? d_out * w[j] * 2.0f * a : 0.0f;
+  }
+  for (int j = 0; j < H; ++j) g.ft_b[size_t(j)] += delta[j] + delta[H + j];
+  for (int side = 0; side < 2; ++side) {
+    const float* d = delta + side * H;
+    for (int k = 0; k < s.count; ++k) {
+      float* row = g.ft_w.data() + size_t(s.features[side][k]) * H;
+      for (int j = 0; j < H; ++j) row[j] += d[j];
+    }
+  }
+  return err * err;
+}
+
+// Runs f(t) on threads 0..n-1 and waits for them.
+template <typename F>
+void parallel(int n, F f) {
+  std::vector<std::thread> pool;
+  for (int t = 1; t < n; ++t) pool.emplace_back(f, t);
+  f(0);
+  for (auto& th : pool) th.join();
+}
+
+struct Trainer {
+  Params p, m, v;
+  std::vector<Params> grads;
+  int threads = 1;
+  long step = 0;
+};
+
+// One optimiser step over the samples of order[first, first + count).
+double train_batch(Trainer& tr, const std::vector<TrainingRecord>& data, const std::vector<uint32_t>& order,
+                   size_t first, size_t count, double lr) {
+  std::vector<double> loss(static_cast<size_t>(tr.threads), 0.0);
+  parallel(tr.threads, [&](int t) {
+    Params& g = tr.grads[static_cast<size_t>(t)];
+    std::fill(g.ft_w.begin(), g.ft_w.end(), 0.0f);
+    std::fill(g.ft_b.begin(), g.ft_b.end(), 0.0f);
+    std::fill(g.out_w.begin(), g.out_w.end(), 0.0f);
+    std::fill(g.out_b.begin(), g.out_b.end(), 0.0f);
+    std::vector<float> acc(2 * H), delta(2 * H);
+    Sample s;
+    for (size_t i = first + static_cast<size_t>(t); i < first + count; i += static_cast<size_t>(tr.threads)) {
+      decode(data[order[i]], s);
+      loss[static_cast<size_t>(t)] += backward(tr.p, s, acc.data(), delta.data(), g);
+    }
+  });
+  ++tr.step;
+  const double bias1 = 1 - std::pow(ADAM_BETA1, static_cast<double>(tr.step));
+  const double bias2 = 1 - std::pow(ADAM_BETA2, static_cast<double>(tr.step));
+  const float scale = 1.0f / static_cast<float>(count);
+  // Each thread updates its own slice of every parameter array.
+  parallel(tr.threads, [&](int t) {
+    auto slice = [&](size_t n, size_t& b, size_t& e) {
+      b = n * static_cast<size_t>(t) / static_cast<size_t>(tr.threads);
+      e = n * static_cast<size_t>(t + 1) / static_cast<size_t>(tr.threads);
+    };
+    size_t b, e;
+    auto run = [&](std::vector<float> Params::*field, float clip) {
+      const size_t n = (tr.p.*field).size();
+      slice(n, b, e);
+      // The per-thread gradients of this field, gathered once per call.
+      std::vector<float> sum(e - b, 0.0f);
+      for (int k = 0; k < tr.threads; ++k) {
+        const std::vector<float>& gk = tr.grads[static_cast<size_t>(k)].*field;
+        for (size_t i = b; i < e; ++i) sum[i - b] += gk[i];
+      }
+      std::vector<float>& w = tr.p.*field;
+      std::vector<float>& mm = tr.m.*field;
+      std::vector<float>& vv = tr.v.*field;
+      for (size_t i = b; i < e; ++i) {
+        const float gr = sum[i - b] * scale;
+        mm[i] = static_cast<float>(ADAM_BETA1 * mm[i] + (1 - ADAM_BETA1) * gr);
+        vv[i] = static_cast<float>(ADAM_BETA2 * vv[i] + (1 - ADAM_BETA2) * gr * gr);
+        const double stepv = lr * (mm[i] / bias1) / (std::sqrt(vv[i] / bias2) + ADAM_EPSILON);
+        w[i] = std::clamp(static_cast<float>(w[i] - stepv), -clip, clip);
+      }
+    };
+    run(&Params::ft_w, FT_CLIP);
+    run(&Params::ft_b, FT_CLIP);
+    run(&Params::out_w, OUT_CLIP);
+    run(&Params::out_b, 1e9f);
+  });
+  double total = 0;
+  for (double l : loss) total += l;
+  return total;
+}
+
+double validation_loss(const Trainer& tr, const std::vector<TrainingRecord>& data, const std::vector<uint32_t>& held) {
+  std::vector<double> loss(static_cast<size_t>(tr.threads), 0.0);
+  parallel(tr.threads, [&](int t) {
+    std::vector<float> acc(2 * H);
+    Sample s;
+    for (size_t i = static_cast<size_t>(t); i < held.size(); i += static_cast<size_t>(tr.threads)) {
+      decode(data[held[i]], s);
+      const double pred = sigmoid(forward(tr.p, s, acc.data()) * NNUE_SCALE / SIGMOID_SCALE);
+      loss[static_cast<size_t>(t)] += (pred - s.target) * (pred - s.target);
+    }
+  });
+  double total = 0;
+  for (double l : loss) total += l;
+  return held.empty() ? 0.0 : total / static_cast<double>(held.size());
+}
+
+int16_t quantise16(float x, int q) {
+  const long v = std::lround(static_cast<double>(x) * q);
+  return static_cast<int16_t>(std::clamp<long>(v, -32767, 32767));
+}
+
+void quantise(const Params& p, Network& net) {
+  for (size_t i = 0; i < FT_SIZE; ++i) net.ft_weights[i] = quantise16(p.ft_w[i], NNUE_QA);
+  for (int j = 0; j < H; ++j) net.ft_bias[j] = quantise16(p.ft_b[size_t(j)], NNUE_QA);
+  for (int b = 0; b < NNUE_BUCKETS; ++b) {
+    for (int j = 0; j < 2 * H; ++j) net.out_weights[b][j] = quantise16(p.out_w[size_t(b) * 2 * H + size_t(j)], NNUE_QB);
+    net.out_bias[b] = static_cast<int32_t>(std::lround(static_cast<double>(p.out_b[size_t(b)]) * NNUE_QA * NNUE_QB));
+  }
+}
+
+// The quantised forward pass written independently of the engine's kernels: exact integer
+// sums, the engine's divisions.
+int quantised_forward(const Network& net, const Sample& s) {
+  int64_t sum = 0;
+  for (int side = 0; side < 2; ++side) {
+    for (int j = 0; j < H; ++j) {
+      int32_t a = net.ft_bias[j];
+      for (int k = 0; k < s.count; ++k) a += net.ft_weights[size_t(s.features[side][k]) * H + size_t(j)];
+      const int64_t c = std::clamp<int32_t>(a, 0, NNUE_QA);
+      sum += c * c * net.out_weights[s.bucket][side * H + j];
+    }
+  }
+  const int64_t v = sum / NNUE_QA + net.out_bias[s.bucket];
+  return static_cast<int>(v * NNUE_SCALE / (NNUE_QA * NNUE_QB));
+}
+
+// The record as a FEN, so that the engine sets it up as it would any position.
+std::string record_fen(const TrainingRecord& r) {
+  char board[64];
+  std::memset(board, 0, sizeof board);
+  for_each_piece(r, [&](int piece, int sq) { board[sq] = PIECE_LETTERS[piece]; });
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const char c = board[rank * 8 + file];
+      if (!c) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      fen += c;
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  fen += r.side == WHITE ? " w - - 0 1" : " b - - 0 1";
+  return fen;
+}
+
+// The exported file read back by the engine's loader, and the engine's value of each
+// sample position against the quantised pass here. Returns the number of mismatches.
+int export_check(const std::vector<uint8_t>& file, const Params& p, const std::vector<TrainingRecord>& data,
+                 const std::vector<uint32_t>& sample_ids) {
+  const char* why = nnue_parse(file.data(), file.size(), nnue_network);
+  if (why) {
+    std::fprintf(stderr, "train: the engine refuses the exported network: it %s\n", why);
+    return 1;
+  }
+  static Network net;
+  nnue_parse(file.data(), file.size(), net);
+  int mismatches = 0;
+  double float_error = 0;
+  static Position pos;
+  std::vector<float> acc(2 * H);
+  Sample s;
+  for (uint32_t id : sample_ids) {
+    const TrainingRecord& r = data[id];
+    decode(r, s);
+    set_fen(pos, record_fen(r).c_str());
+    const int engine = nnue_evaluate_full(pos);
+    const int trainer = quantised_forward(net, s);
+    if (engine != trainer && ++mismatches <= 5)
+      std::fprintf(stderr, "train: %s: the engine says %d, the quantised pass %d\n", record_fen(r).c_str(), engine,
+                   trainer);
+    float_error += std::fabs(forward(p, s, acc.data()) * NNUE_SCALE - trainer);
+  }
+  std::fprintf(stderr, "train: export check on %zu positions: %d mismatches; quantisation moves the output %.2f cp on average\n",
+               sample_ids.size(), mismatches, sample_ids.empty() ? 0.0 : float_error / static_cast<double>(sample_ids.size()));
+  return mismatches;
+}
+
+bool read_data(const char* path, std::vector<TrainingRecord>& data) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::fseek(f, 0, SEEK_END);
+  const long bytes = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  const size_t n = static_cast<size_t>(bytes) / sizeof(TrainingRecord);
+  const size_t old = data.size();
+  data.resize(old + n);
+  const bool ok = std::fread(data.data() + old, sizeof(TrainingRecord), n, f) == n;
+  std::fclose(f);
+  return ok;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--max-batches N] DATA...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  int epochs = EPOCHS_DEFAULT;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  uint64_t seed = 1;
+  long max_batches = 0;
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--out" && has_value)
+      out = argv[++i];
+    else if (a == "--epochs" && has_value)
+      epochs = std::atoi(argv[++i]);
+    else if (a == "--threads" && has_value)
+      threads = std::atoi(argv[++i]);
+    else if (a == "--seed" && has_value)
+      seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--max-batches" && has_value)
+      max_batches = std::atol(argv[++i]);
+    else if (a.rfind("--", 0) == 0)
+      return usage();
+    else
+      inputs.push_back(a);
+  }
+  if (out.empty() || inputs.empty() || epochs < 1) return usage();
+  if (threads < 1) threads = 1;
+
+  engine_startup();
+  std::vector<TrainingRecord> data;
+  for (const std::string& path : inputs)
+    if (!read_data(path.c_str(), data)) {
+      std::fprintf(stderr, "train: cannot read %s\n", path.c_str());
+      return 1;
+    }
+  std::vector<uint32_t> train_ids, held;
+  for (size_t i = 0; i < data.size(); ++i) (i % VALIDATION_EVERY == VALIDATION_EVERY - 1 ? held : train_ids).push_back(static_cast<uint32_t>(i));
+  if (train_ids.empty()) {
+    std::fprintf(stderr, "train: no positions\n");
+    return 1;
+  }
+  std::fprintf(stderr, "train: %zu positions (%zu held out), %d passes, %d threads, %d hidden neurons a side\n",
+               data.size(), held.size(), epochs, threads, H);
+
+  Trainer tr;
+  tr.threads = threads;
+  tr.p.resize();
+  tr.m.resize();
+  tr.v.resize();
+  tr.grads.resize(static_cast<size_t>(threads));
+  for (Params& g : tr.grads) g.resize();
+  uint64_t rng = seed;
+  auto uniform = [&](float a) { return static_cast<float>((splitmix(rng) >> 11) * (1.0 / 9007199254740992.0) * 2 - 1) * a; };
+  // About thirty rows add up in an accumulator; this spread puts a good part of them in
+  // the activation's live range from the start.
+  for (float& w : tr.p.ft_w) w = uniform(0.1f);
+  for (float& w : tr.p.out_w) w = uniform(1.0f / std::sqrt(static_cast<float>(2 * H)));
+
+  const long batches_per_epoch = std::max<long>(1, static_cast<long>(train_ids.size() / BATCH));
+  const long batches = max_batches > 0 ? std::min(max_batches, batches_per_epoch) : batches_per_epoch;
+  const long total_steps = batches * epochs;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int epoch = 1; epoch <= epochs; ++epoch) {
+    // A new order each pass, from the seed: the same data and seed give the same network.
+    for (size_t i = train_ids.size() - 1; i > 0; --i) std::swap(train_ids[i], train_ids[splitmix(rng) % (i + 1)]);
+    double loss = 0;
+    size_t seen = 0;
+    for (long b = 0; b < batches; ++b) {
+      const double progress = static_cast<double>(tr.step) / static_cast<double>(total_steps);
+      const double lr = LR_END + 0.5 * (LR_START - LR_END) * (1 + std::cos(3.14159265358979323846 * progress));
+      const size_t first = static_cast<size_t>(b) * BATCH;
+      const size_t count = std::min<size_t>(BATCH, train_ids.size() - first);
+      loss += train_batch(tr, data, train_ids, first, count, lr);
+      seen += count;
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(stderr, "train: pass %d/%d: loss %.6f, validation %.6f, %.0f positions/s, %.0f s elapsed, %.0f s left\n",
+                 epoch, epochs, loss / static_cast<double>(seen), validation_loss(tr, data, held),
+                 static_cast<double>(seen) * epoch / secs, secs, secs / epoch * (epochs - epoch));
+  }
+
+  static Network net;
+  quantise(tr.p, net);
+  std::vector<uint8_t> file(NNUE_FILE_BYTES);
+  nnue_serialise(net, file.data());
+  FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "train: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "train: wrote %s (%zu bytes)\n", out.c_str(), file.size());
+
+  std::vector<uint32_t> sample(held.begin(), held.begin() + std::min<size_t>(held.size(), EXPORT_CHECK_POSITIONS));
+  if (sample.empty()) sample.assign(train_ids.begin(), train_ids.begin() + std::min<size_t>(train_ids.size(), EXPORT_CHECK_POSITIONS));
+  return export_check(file, tr.p, data, sample) == 0 ? 0 : 1;
+}
