@@ -1,11 +1,11 @@
-// What a strength level costs: the root screen against mates in one, timed on the
-// benchmark positions, and one move of each level (from cleared tables, with a long clock
+// What a strength level costs: the root screen against mates in one and the glance of a
+// lapse, timed on the benchmark positions, and one move of each level (from cleared tables, with a long clock
 // so that only the level's own limits end it) in nodes and milliseconds.
 //
 //   bench_level_cost [rounds]
 //
-// The screen runs once per move, before the search; its time is what a level adds to a
-// move beyond the search it asks for.
+// The screen runs once per move, before the search, and the glance after it on a lapse;
+// their time is what a level adds to a move beyond the search it asks for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,6 +56,28 @@ double screen_micros(int rounds) {
   return per_root[per_root.size() / 2];
 }
 
+// Microseconds per glance over a root's moves (a level's lapse), the median of the rounds.
+double glance_micros(int rounds) {
+  static Position pos;
+  std::vector<double> per_root;
+  for (int r = 0; r < rounds; ++r) {
+    double seconds = 0;
+    for (const char* fen : BENCH_FENS) {
+      set_fen(pos, fen);
+      MoveList legal;
+      generate_legal_moves(pos, legal);
+      if (legal.count == 0) continue;
+      int32_t score = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      level_glance_move(pos, legal, score);
+      seconds += seconds_since(t0);
+    }
+    per_root.push_back(seconds * 1e6 / BENCH_POSITION_COUNT);
+  }
+  std::sort(per_root.begin(), per_root.end());
+  return per_root[per_root.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,11 +100,12 @@ int main(int argc, char** argv) {
   dup2(open(NULL_DEVICE, O_WRONLY), 1);
 
   const double screen = screen_micros(rounds);
+  const double glance = glance_micros(rounds);
 
   struct Row {
     int elo;
     double nodes, ms;
-  } rows[6];
+  } rows[(LEVEL_ELO_MAX - LEVEL_ELO_MIN) / 200 + 1];
   int row_count = 0;
   static Position pos;
   limit_strength = true;
@@ -110,6 +133,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   dup2(figures, 1);
   std::printf("root screen against mates in one: %.1f us per move (median of %d rounds)\n", screen, rounds);
+  std::printf("a lapse's glance over the root moves: %.1f us per move (median of %d rounds)\n", glance, rounds);
   std::printf("one move per level, benchmark positions, %d rounds:\n", rounds);
   for (int i = 0; i < row_count; ++i)
     std::printf("  UCI_Elo %d: %8.0f nodes %7.1f ms\n", rows[i].elo, rows[i].nodes, rows[i].ms);

@@ -466,8 +466,16 @@ void run_search(Position& pos, const SearchLimits& limits) {
     const int k = level_choose_line(completed_lines, line_count, level);
     played = completed_lines + k;
     search_state.best_move = played->first_move;
+    int32_t glance = 0;
+    const Move lapse = level_lapses(level) ? level_glance_move(pos, allowed, glance) : MOVE_NONE;
     // The last info line names the move played, so that the interface shows its line.
-    if (played->first_move != last_printed) print_line(pos, completed_depth, k, *played);
+    if (lapse != MOVE_NONE && lapse != played->first_move) {
+      search_state.best_move = lapse;
+      played = nullptr;
+      print_info(pos, 1, 0, glance, &lapse, 1);
+    } else if (played->first_move != last_printed) {
+      print_line(pos, completed_depth, k, *played);
+    }
   }
   if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
   hold_until_stopped(limits);

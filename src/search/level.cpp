@@ -14,16 +14,22 @@ struct LevelAnchor {
   int32_t depth;
   int32_t lines;
   int32_t spread;
+  int32_t blunder;
 };
 
-// Tuned by self-play matches at 5+0.05 (bench/levels.sh) until neighbouring rows, 200
-// points apart, scored about 76% for the stronger one, and 2000 about 30% against the
-// whole engine. Nodes weigh most: in these matches 1.7 times the nodes is worth about 200
-// points. The spread adds the lapses that make a weak level human and its games varied;
-// three lines are choice enough, and each more line thins the nodes of the others.
+// Tuned in matches at 10+0.1 (bench/levels.sh) against an outside engine's levels, which
+// are anchored to a public rating list, until each row from 1400 up scored about half
+// against that engine at its own number. Its levels start at 1350, so 1000 and 1200 are
+// set by what they score against its 1350, 350 and 150 points above them. On that scale
+// the nodes are worth far less than in self-play: from 1600 up, 100 points cost more than
+// twice the nodes, and the whole engine is not far above 1900. At
+// the bottom, where a few thousand nodes still see every simple tactic, the lapses
+// (moves in a thousand, see StrengthLevel) make up the rest. The spread adds the
+// choice that makes the games varied; three lines are choice enough, and each more line
+// thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 40000, 9, 3, 65},    {1200, 80000, 12, 3, 45},  {1400, 140000, 14, 3, 40},
-    {1600, 235000, 16, 3, 25},  {1800, 385000, 18, 3, 15}, {2000, 510000, 24, 2, 10},
+    {1000, 1500, 6, 3, 55, 40},   {1200, 3000, 7, 3, 50, 15},   {1400, 6000, 8, 3, 45, 10},
+    {1600, 25000, 12, 3, 40, 0},  {1800, 60000, 14, 3, 25, 0},  {1900, 170000, 22, 2, 10, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
@@ -47,6 +53,7 @@ StrengthLevel strength_level(int32_t elo) {
   level.depth_limit = round_between(lo.depth, hi.depth, t);
   level.lines = round_between(lo.lines, hi.lines, t);
   level.spread = round_between(lo.spread, hi.spread, t);
+  level.blunder = round_between(lo.blunder, hi.blunder, t);
   return level;
 }
 

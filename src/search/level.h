@@ -13,7 +13,7 @@
 // ---- Data ------------------------------------------------------------------
 
 constexpr int32_t LEVEL_ELO_MIN = 1000;
-constexpr int32_t LEVEL_ELO_MAX = 2000;
+constexpr int32_t LEVEL_ELO_MAX = 1900;
 constexpr int32_t LEVEL_ELO_DEFAULT = 1500;
 
 // What a level searches and how freely it chooses. Node and depth limits, not time, so
@@ -27,6 +27,9 @@ struct StrengthLevel {
   // Centipawns a line may trail the best and still be chosen about 1/e times as often;
   // the wider, the weaker.
   int32_t spread;
+  // Moves in a thousand played at a glance instead of from the search: the lapse of a
+  // weak player, who sees what a move takes and not what it leaves hanging.
+  int32_t blunder;
 };
 
 // The options.
@@ -47,6 +50,14 @@ StrengthLevel level_for_search(const SearchLimits& limits);
 // Removed moves go to the root exclusion list from index excluded on. Returns the new
 // length of that list.
 int level_screen_root(Position& pos, MoveList& allowed, int excluded);
+
+// Whether this move is one of the level's lapses: true blunder times in a thousand.
+bool level_lapses(const StrengthLevel& level);
+
+// The move a glance picks among allowed (count >= 1): each move is judged by the static
+// evaluation after it, with no look at the replies, and the better looking are chosen more
+// often. Its glance score goes to score.
+Move level_glance_move(Position& pos, const MoveList& allowed, int32_t& score);
 
 // Index of the line to play among count lines (count >= 1): lines trailing the best by
 // more are chosen less often, how much less set by the level's spread.

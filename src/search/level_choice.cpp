@@ -1,7 +1,8 @@
 // What a level plays: a root freed of one-move blunders, then a weighted draw among the
-// lines its search found.
+// lines its search found, or now and then a move chosen at a glance.
 #include <cmath>
 
+#include "eval/eval.h"
 #include "movegen/legal_count.h"
 #include "search/level.h"
 #include "search/random.h"
@@ -45,7 +46,42 @@ int keep_moves(Position& pos, MoveList& allowed, int excluded, bool (*test)(Posi
   return excluded;
 }
 
+// Index of one of count weighted choices, each chosen in proportion to its weight.
+int weighted_draw(const double* weight, int count, int fallback) {
+  double total = 0;
+  for (int i = 0; i < count; ++i) total += weight[i];
+  double r = random_unit() * total;
+  for (int i = 0; i < count; ++i) {
+    r -= weight[i];
+    if (r < 0) return i;
+  }
+  return fallback;  // rounding left r at 0 or above
+}
+
+// Quiet moves a glance cannot tell apart by more than this are taken about equally often;
+// a capture that looks a piece up is taken nearly always.
+constexpr double GLANCE_SPREAD = 60;
+
 }  // namespace
+
+bool level_lapses(const StrengthLevel& level) { return random_unit() * 1000 < level.blunder; }
+
+Move level_glance_move(Position& pos, const MoveList& allowed, int32_t& score) {
+  int32_t looks[MAX_MOVES];
+  int top = 0;
+  for (int i = 0; i < allowed.count; ++i) {
+    // From scratch: outside the search no accumulator stack follows these moves.
+    make_move(pos, allowed.moves[i]);
+    looks[i] = -compute_evaluation(pos);
+    unmake_move(pos, allowed.moves[i]);
+    if (looks[i] > looks[top]) top = i;
+  }
+  double weight[MAX_MOVES];
+  for (int i = 0; i < allowed.count; ++i) weight[i] = std::exp((looks[i] - looks[top]) / GLANCE_SPREAD);
+  const int k = weighted_draw(weight, allowed.count, top);
+  score = looks[k];
+  return allowed.moves[k];
+}
 
 int level_screen_root(Position& pos, MoveList& allowed, int excluded) {
   const int before = excluded;
@@ -62,15 +98,6 @@ int level_choose_line(const RootLine* lines, int count, const StrengthLevel& lev
   // Weights exp(-gap / spread): a mate or a table win over plain centipawns leaves the
   // others no weight at all.
   double weight[MAX_LINES];
-  double total = 0;
-  for (int i = 0; i < count; ++i) {
-    weight[i] = std::exp(-static_cast<double>(best - lines[i].score) / level.spread);
-    total += weight[i];
-  }
-  double r = random_unit() * total;
-  for (int i = 0; i < count; ++i) {
-    r -= weight[i];
-    if (r < 0) return i;
-  }
-  return top;  // rounding left r at 0 or above
+  for (int i = 0; i < count; ++i) weight[i] = std::exp(-static_cast<double>(best - lines[i].score) / level.spread);
+  return weighted_draw(weight, count, top);
 }

@@ -34,7 +34,7 @@ TEST_F(Levels, TheLimitOffLeavesTheBenchmarkAsItWas) {
 // included, so a loaded machine only makes the test stricter.
 TEST_F(Levels, NoLevelOverrunsTheClock) {
   start();
-  for (int elo : {1000, 1500, 2000}) {
+  for (int elo : {1000, 1500, 1900}) {
     SCOPED_TRACE(elo);
     set_level(elo);
     send("ucinewgame");

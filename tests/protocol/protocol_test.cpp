@@ -66,7 +66,7 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name Clear Hash type button",
                                    "option name UCI_Chess960 type check default false",
                                    "option name UCI_LimitStrength type check default false",
-                                   "option name UCI_Elo type spin default 1500 min 1000 max 2000",
+                                   "option name UCI_Elo type spin default 1500 min 1000 max 1900",
                                    "option name EvalFile type string default <embedded>",
                                    "option name UCI_ShowWDL type check default false",
                                    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",

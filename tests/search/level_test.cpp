@@ -57,6 +57,7 @@ TEST(StrengthLevel, WeakerRatingsSearchLessAndChooseMoreFreely) {
     EXPECT_GE(l.node_limit, prev.node_limit);
     EXPECT_GE(l.depth_limit, prev.depth_limit);
     EXPECT_LE(l.spread, prev.spread);
+    EXPECT_LE(l.blunder, prev.blunder);
     EXPECT_GE(l.lines, 2);  // a choice needs more than one line
     EXPECT_GT(l.spread, 0);
     prev = l;
@@ -122,6 +123,33 @@ TEST(LevelScreen, KeepsOnlyMatesInOneOrDropsMovesThatAllowOne) {
     for (int i = 0; i < allowed.count && c.kept.empty(); ++i)
       EXPECT_FALSE(lets_opponent_mate(pos, allowed.moves[i])) << move_to_uci(allowed.moves[i]);
   }
+}
+
+TEST(LevelGlance, TakesWhatLooksBestAndOnlyFromTheMovesAllowed) {
+  init_search_tables();
+  random_seed(5);
+  // White's rook can take the undefended queen on d8; every other move looks far worse.
+  Position pos = position_from("3q2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  MoveList legal, allowed;
+  generate_legal_moves(pos, legal);
+  const Move take = find_move(pos, "d1d8");
+  int taken = 0;
+  for (int i = 0; i < 50; ++i) {
+    int32_t score = 0;
+    taken += level_glance_move(pos, legal, score) == take;
+  }
+  EXPECT_GT(taken, 45);
+  // Without the capture on the list the glance keeps to the list it was given.
+  allowed.count = 0;
+  for (int i = 0; i < legal.count; ++i)
+    if (legal.moves[i] != take && allowed.count < 3) allowed.moves[allowed.count++] = legal.moves[i];
+  const std::set<std::string> offered = texts(allowed.moves, allowed.count);
+  std::set<std::string> chosen;
+  for (int i = 0; i < 60; ++i) {
+    int32_t score = 0;
+    chosen.insert(move_to_uci(level_glance_move(pos, allowed, score)));
+  }
+  EXPECT_EQ(chosen, offered);  // near-equal quiet moves are all taken now and then
 }
 
 RootLine line_scored(int32_t score, Move first) {
@@ -237,6 +265,12 @@ TEST_F(LevelSearch, AFixedSeedReplaysTheSameGame) {
   }
 }
 
+// A lapse is the move of a depth-1 info line printed after deeper ones.
+bool lapsed(const std::vector<std::string>& lines) {
+  return lines.size() >= 3 && lines[lines.size() - 2].rfind("info depth 1 ", 0) == 0 &&
+         lines[lines.size() - 3].rfind("info depth 1 ", 0) != 0;
+}
+
 TEST_F(LevelSearch, TheLowestLevelMatesInOneAndNeverAllowsOne) {
   const char* const mates[] = {
       "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
@@ -247,20 +281,28 @@ TEST_F(LevelSearch, TheLowestLevelMatesInOneAndNeverAllowsOne) {
       "4r1k1/3n1ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
       "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2",
   };
-  for (uint64_t seed = 1; seed <= 6; ++seed) {
+  // Enough seeds that the level's lapses come up too: they keep to the same rules.
+  int lapses = 0;
+  auto played = [&](const char* fen, uint64_t seed, Position& pos) {
+    const std::vector<std::string> lines = lines_of(play_at(LEVEL_ELO_MIN, fen, seed));
+    lapses += lapsed(lines);
+    return lines.empty() ? MOVE_NONE : find_move(pos, lines.back().substr(9).c_str());
+  };
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
     for (const char* fen : mates) {
       Position pos = position_from(fen);
-      const Move m = find_move(pos, bestmove_of(play_at(LEVEL_ELO_MIN, fen, seed)).c_str());
+      const Move m = played(fen, seed, pos);
       ASSERT_NE(m, MOVE_NONE) << fen;
       EXPECT_TRUE(gives_mate(pos, m)) << fen << " seed " << seed << ": " << move_to_uci(m);
     }
     for (const char* fen : threats) {
       Position pos = position_from(fen);
-      const Move m = find_move(pos, bestmove_of(play_at(LEVEL_ELO_MIN, fen, seed)).c_str());
+      const Move m = played(fen, seed, pos);
       ASSERT_NE(m, MOVE_NONE) << fen;
       EXPECT_FALSE(lets_opponent_mate(pos, m)) << fen << " seed " << seed << ": " << move_to_uci(m);
     }
   }
+  EXPECT_GT(lapses, 0);
 }
 
 TEST_F(LevelSearch, TheLastInfoLineShowsTheMovePlayed) {

@@ -31,7 +31,7 @@ const char* const UCI_REPLY =
     "option name Clear Hash type button\n"
     "option name UCI_Chess960 type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1500 min 1000 max 2000\n"
+    "option name UCI_Elo type spin default 1500 min 1000 max 1900\n"
     "option name EvalFile type string default <embedded>\n"
     "option name UCI_ShowWDL type check default false\n"
     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
