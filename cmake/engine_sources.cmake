@@ -12,8 +12,18 @@ foreach(dir ${QUORVIK_SUBSYSTEMS})
   list(APPEND ENGINE_SOURCES ${dir_sources})
 endforeach()
 
-# The network Style NNUE evaluates with is built into the binary from the repository's file.
-set(QUORVIK_NETWORK_FILE ${QUORVIK_ROOT}/src/nnue/quorvik.nnue)
+# The network Style NNUE evaluates with is built into the binary from the repository's file,
+# or from the one QUORVIK_EVALFILE names (make EVALFILE=<net>, as test frameworks build a
+# network under test).
+set(QUORVIK_EVALFILE "" CACHE FILEPATH "Network file to build in instead of src/nnue/quorvik.nnue")
+if(QUORVIK_EVALFILE)
+  get_filename_component(QUORVIK_NETWORK_FILE ${QUORVIK_EVALFILE} ABSOLUTE)
+  if(NOT EXISTS ${QUORVIK_NETWORK_FILE})
+    message(FATAL_ERROR "QUORVIK_EVALFILE: no network file ${QUORVIK_NETWORK_FILE}")
+  endif()
+else()
+  set(QUORVIK_NETWORK_FILE ${QUORVIK_ROOT}/src/nnue/quorvik.nnue)
+endif()
 set(QUORVIK_EMBEDDED_NETWORK ${CMAKE_BINARY_DIR}/generated/embedded_network.cpp)
 add_custom_command(OUTPUT ${QUORVIK_EMBEDDED_NETWORK}
   COMMAND ${CMAKE_COMMAND} -DIN=${QUORVIK_NETWORK_FILE} -DOUT=${QUORVIK_EMBEDDED_NETWORK}

@@ -46,6 +46,7 @@ if(QUORVIK_PGO)
       -DQUORVIK_PGO=OFF
       -DQUORVIK_TESTS=OFF
       -DFETCHCONTENT_SOURCE_DIR_FATHOM=${fathom_SOURCE_DIR}
+      -DQUORVIK_EVALFILE=${QUORVIK_EVALFILE}
       "-DCMAKE_CXX_FLAGS=-fprofile-generate=${PGO_PROFILE_DIR} -fprofile-prefix-path=${PGO_TRAIN_DIR} -fprofile-update=single"
       "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-generate=${PGO_PROFILE_DIR}"
     BUILD_COMMAND ${PGO_BUILD_COMMAND}

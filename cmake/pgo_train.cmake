@@ -6,10 +6,16 @@
 # and of two positions full of castling, en passant, checks and promotions train the move
 # counting of the perft tools. A run that fails (a binary built for a processor this one is
 # not) leaves no profile, and the build goes on without one.
+#
+# Neither run may see the build's own standard input: the engine reads commands there, and
+# a first build started as `... | scripts/run.sh` would hand the commands meant for the real
+# engine to the training run instead. Both read a file written here.
 
 file(REMOVE_RECURSE ${PROFILE_DIR})
 file(MAKE_DIRECTORY ${PROFILE_DIR})
-execute_process(COMMAND ${ENGINE} bench 13 RESULT_VARIABLE bench_result OUTPUT_QUIET ERROR_QUIET)
+file(WRITE ${PROFILE_DIR}/no-input.txt "")
+execute_process(COMMAND ${ENGINE} bench 13 INPUT_FILE ${PROFILE_DIR}/no-input.txt RESULT_VARIABLE bench_result
+                OUTPUT_QUIET ERROR_QUIET)
 file(WRITE ${PROFILE_DIR}/perft-input.txt
   "setoption name Style value NNUE\nbench 11\nsetoption name Style value PeSTO\n"
   "position startpos\nperft 5\n"

@@ -7,6 +7,7 @@
 #include "ordering/picker.h"
 #include "ordering/see.h"
 #include "platform/platform.h"
+#include "search/driver.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
@@ -78,36 +79,42 @@ static inline void update_pv(SearchFrame* frame, Move m) {
   frame->pv_length = n + 1;
 }
 
-// Tablebase probe of a non-PV node. Returns true with *result when the node is decided;
-// otherwise the window may have been narrowed to the proven bound.
-static bool probe_tablebase(SearchThread& t, int depth, int ply, int& alpha, int& beta, int& result) {
+// Tablebase probe. Returns true with result when the verdict settles the node for this
+// window. Otherwise a PV node keeps the verdict as a bound on what it returns: a win as
+// its floor, a loss as its ceiling.
+//
+// A position reached by a capture or pawn move is probed exactly. Later the fifty-move
+// counter runs and the tables' answer is that of a fresh counter: a draw then is still a
+// draw, but a win may already be spoilt, so wins and losses count there only when the
+// rule is off.
+static bool probe_tablebase(SearchThread& t, int depth, int ply, int alpha, int beta, bool pv_node, int& result,
+                            int& floor, int& ceiling) {
   const Position& pos = t.pos;
-  if (!tb_piece_limit || pos.castling || pos.halfmove_clock != 0 || popcount(pos.occupied) > tb_piece_limit)
+  if (!tb_piece_limit || pos.castling || depth < tb_probe_depth || popcount(pos.occupied) > tb_piece_limit)
     return false;
   int wdl;
-  if (!tb_probe_wdl(pos, &wdl)) return false;
+  const bool fresh = pos.halfmove_clock == 0;
+  if (!(fresh ? tb_probe_wdl(pos, &wdl) : tb_probe_wdl_fresh(pos, &wdl))) return false;
+  if (wdl < -2 || wdl > 2) return false;
   t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (!fresh && tb_rule50 && (wdl == 2 || wdl == -2)) return false;
+  wdl = tb_verdict(wdl);
   const int score = tb_wdl_score(wdl, ply);
-  switch (wdl) {
-    case -2:
-      if (beta > score) beta = score;
-      if (alpha < score) return false;
-      tt_store(pos.key, score, BOUND_UPPER, depth, MOVE_NONE, ply);
-      result = score;
-      return true;
-    case 2:
-      if (alpha < score) alpha = score;
-      if (beta > score) return false;
-      tt_store(pos.key, score, BOUND_LOWER, depth, MOVE_NONE, ply);
-      result = score;
-      return true;
-    default:
-      // Blessed loss, draw and cursed win map to -1, 0 and 1.
-      if (wdl < -2 || wdl > 2) return false;
-      tt_store(pos.key, score, BOUND_EXACT, depth, MOVE_NONE, ply);
-      result = score;
-      return true;
+  // Blessed loss, draw and cursed win map to -1, 0 and 1 and are exact.
+  const int bound = wdl == 2 ? BOUND_LOWER : (wdl == -2 ? BOUND_UPPER : BOUND_EXACT);
+  if (bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) || (bound == BOUND_UPPER && score <= alpha)) {
+    tt_store(pos.key, score, bound, depth, MOVE_NONE, ply);
+    result = score;
+    return true;
   }
+  if (pv_node) {
+    if (bound == BOUND_LOWER)
+      floor = score;
+    else
+      ceiling = score;
+  }
+  return false;
 }
 
 // ProbCut: a capture that beats beta by a margin in a reduced search refutes the node.
@@ -165,9 +172,13 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
   const int tt_depth = tt_hit ? tte.depth : 0;
   if (tt_hit && !pv_node && tt_depth >= depth && tt_cuts(tte, alpha, beta)) return tt_score;
 
-  if (!pv_node) {
+  // The root is ranked by the tables before the search; a singular test asks about the
+  // node's other moves, which a verdict on the node says nothing about.
+  int tb_floor = -SCORE_INFINITE;
+  int tb_ceiling = SCORE_INFINITE;
+  if (ply > 0 && frame->excluded_move == MOVE_NONE) {
     int tb_score;
-    if (probe_tablebase(t, depth, ply, alpha, beta, tb_score)) return tb_score;
+    if (probe_tablebase(t, depth, ply, alpha, beta, pv_node, tb_score, tb_floor, tb_ceiling)) return tb_score;
   }
 
   const bool checked = in_check(pos);
@@ -292,6 +303,7 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
 
     frame->current_move = m;
     ++move_count;
+    if (ply == 0 && t.index == 0) report_root_move(pos, m, move_count);
     const int new_depth = depth - 1 + ext;
     int score;
     if (move_count == 1) {
@@ -329,6 +341,10 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
   // the pruning makes the result a guess.
   if (move_count == 0) return checked ? ply - SCORE_MATE : 0;
 
+  // A PV node keeps its searched line but reports no less than the tables prove (and no
+  // more): the line shows the play, the bound the value.
+  if (best_score < tb_floor) best_score = tb_floor;
+  if (best_score > tb_ceiling) best_score = tb_ceiling;
   const int bound = best_score >= beta ? BOUND_LOWER : (best_score > alpha_orig ? BOUND_EXACT : BOUND_UPPER);
   tt_store(pos.key, best_score, bound, depth, best_move, ply);
   return best_score;

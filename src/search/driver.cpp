@@ -16,6 +16,7 @@
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
 
@@ -24,10 +25,14 @@ int32_t multi_pv = 1;
 bool ponder_enabled = false;
 SearchPlan search_plan;
 
-// A level chooses among the lines of its last complete iteration: one that was cut short
-// mixes new lines with old ones, which may name the same move twice. Levels search on the
-// main thread alone.
-static RootLine level_lines[MAX_LINES];
+// The main thread's lines of its last complete iteration. A level chooses among them, and
+// several lines are reported from them: an iteration cut short mixes new lines with old
+// ones, which may name the same move twice. Levels search on the main thread alone.
+static RootLine completed_lines[MAX_LINES];
+// A root the tables hold, searched as an analysis: the tables' ranking of its moves. Set
+// before the helpers wake and only read while they search.
+static TbRootRanking root_ranking;
+static bool root_ranked;
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -61,10 +66,26 @@ static int format_score(char* buf, size_t cap, int32_t score) {
   return std::snprintf(buf, cap, " score cp %d", score);
 }
 
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length) {
+// Material in pawn units as the win/draw/loss model counts it.
+static int model_material(const Position& pos) {
+  static const int VALUE[5] = {1, 3, 3, 5, 9};
+  int material = 0;
+  for (int type = PAWN; type <= QUEEN; ++type)
+    material += VALUE[type] * popcount(pos.pieces[make_piece(WHITE, type)] | pos.pieces[make_piece(BLACK, type)]);
+  return material;
+}
+
+static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool verdict) {
+  const WdlChances c = verdict ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
+  return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
+}
+
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
+                bool verdict) {
   if (search_state.quiet) return;
   const int64_t elapsed = elapsed_ms();
-  const uint64_t nodes = pool_nodes(search_plan.threads > 0 ? search_plan.threads : 1);
+  const int threads = search_plan.threads > 0 ? search_plan.threads : 1;
+  const uint64_t nodes = pool_nodes(threads);
   const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
   char buf[256 + MAX_PLY * 6];
@@ -77,8 +98,11 @@ void print_info(const Position& pos, int depth, int line_index, int32_t score, c
   add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, main_thread().seldepth));
   if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
   add(format_score(buf + n, cap - n, score));
-  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld pv", (unsigned long long)nodes,
-                    (unsigned long long)nps, (long long)elapsed));
+  if (show_wdl) add(format_wdl(buf + n, cap - n, pos, score, verdict));
+  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)nodes,
+                    (unsigned long long)nps, (long long)elapsed, tt_hashfull()));
+  if (tb_piece_limit) add(std::snprintf(buf + n, cap - n, " tbhits %llu", (unsigned long long)pool_tb_hits(threads)));
+  add(std::snprintf(buf + n, cap - n, " pv"));
   if (pv_length > MAX_PLY) pv_length = MAX_PLY;
   for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
   add(std::snprintf(buf + n, cap - n, "\n"));
@@ -133,6 +157,17 @@ void answer_bestmove(Position& pos, Move best, const RootLine* line) {
   if (search_state.quiet) return;
   if (search_state.pondering) wait_for_ponder_end();
   print_bestmove(pos, best, line);
+  lag_watch_answered(lag_watch, now_ms());
+  input_search_answered();
+}
+
+void report_root_move(const Position& pos, Move m, int number) {
+  if (elapsed_ms() < CURRMOVE_AFTER_MS) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", main_thread().root_depth,
+                move_to_uci(pos, m), number);
+  std::fputs(text, stdout);
+  std::fflush(stdout);
 }
 
 // The tablebase answers the root outright when it holds the position and its move is one
@@ -143,11 +178,106 @@ static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
   int wdl = 0;
   if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !listed(allowed, m)) return false;
   search_state.best_move = m;
-  char score[32];
-  format_score(score, sizeof score, tb_wdl_score(wdl, 0));
+  const int32_t verdict = tb_wdl_score(tb_verdict(wdl), 0);
+  char score[64];
+  const int n = format_score(score, sizeof score, verdict);
+  if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
   if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
   answer_bestmove(pos, m, nullptr);
   return true;
+}
+
+// An analysis of a root the tables hold: every move is ranked, and until the search sees
+// a mate each line reports its move's verdict. Only the moves that keep the root's best
+// verdict are searched for the first lines; further lines take the others. Returns how
+// many of the allowed root moves keep the verdict, best_wdl (0 when the tables do not hold
+// the root).
+static int rank_root_moves(Position& pos, const MoveList& allowed, int& best_wdl) {
+  root_ranked = false;
+  if (!in_tablebase(pos) || !tb_rank_root(pos, root_ranking)) return 0;
+  root_ranked = true;
+  SearchThread& t = main_thread();
+  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + static_cast<uint64_t>(root_ranking.count),
+                  std::memory_order_relaxed);
+  best_wdl = -2;
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl > best_wdl)
+      best_wdl = root_ranking.moves[i].wdl;
+  int keeping = 0;
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl == best_wdl) ++keeping;
+  return keeping;
+}
+
+static const TbRankedMove* ranked_move(Move m) {
+  for (int i = 0; i < root_ranking.count; ++i)
+    if (root_ranking.moves[i].move == m) return &root_ranking.moves[i];
+  return nullptr;
+}
+
+static bool keeps_verdict(Move m, int best_wdl) {
+  const TbRankedMove* r = ranked_move(m);
+  return r && r->wdl == best_wdl;
+}
+
+// The pv plays out, move by move legally, into a checkmate at the distance the score says.
+static bool pv_shows_mate(Position& pos, const RootLine& line) {
+  const int32_t magnitude = line.score < 0 ? -line.score : line.score;
+  if (magnitude < SCORE_MATE_MIN || line.pv_length != SCORE_MATE - magnitude) return false;
+  int played = 0;
+  while (played < line.pv_length && is_legal(pos, line.pv[played])) make_move(pos, line.pv[played++]);
+  bool mate = false;
+  if (played == line.pv_length) {
+    MoveList replies;
+    generate_legal_moves(pos, replies);
+    mate = replies.count == 0 && in_check(pos);
+  }
+  while (played > 0) unmake_move(pos, line.pv[--played]);
+  return mate;
+}
+
+// What a line reports: its score, except at a ranked root, where a line shows its move's
+// verdict unless its pv shows the mate. verdict tells which of the two it is.
+static int32_t reported_score(Position& pos, const RootLine& line, bool& verdict) {
+  verdict = false;
+  if (!root_ranked) return line.score;
+  if (pv_shows_mate(pos, line)) return line.score;
+  const TbRankedMove* r = ranked_move(line.first_move);
+  if (!r) return line.score;
+  verdict = true;
+  return tb_wdl_score(r->wdl, 0);
+}
+
+static void print_line(Position& pos, int depth, int k, const RootLine& line) {
+  bool verdict;
+  const int32_t score = reported_score(pos, line, verdict);
+  print_info(pos, depth, k, score, line.pv, line.pv_length, verdict);
+}
+
+// Best reported score first; at a ranked root equal scores go by the tables' rank. Stable,
+// so lines the search could not tell apart keep its order.
+static void sort_lines(Position& pos, RootLine* lines, int count) {
+  int32_t key[MAX_LINES];
+  int32_t rank[MAX_LINES];
+  for (int i = 0; i < count; ++i) {
+    bool verdict;
+    key[i] = reported_score(pos, lines[i], verdict);
+    const TbRankedMove* r = root_ranked ? ranked_move(lines[i].first_move) : nullptr;
+    rank[i] = r ? r->rank : 0;
+  }
+  for (int i = 1; i < count; ++i) {
+    const RootLine line = lines[i];
+    const int32_t k = key[i], r = rank[i];
+    int j = i;
+    for (; j > 0 && (key[j - 1] < k || (key[j - 1] == k && rank[j - 1] < r)); --j) {
+      lines[j] = lines[j - 1];
+      key[j] = key[j - 1];
+      rank[j] = rank[j - 1];
+    }
+    lines[j] = line;
+    key[j] = k;
+    rank[j] = r;
+  }
 }
 
 // go searchmoves: the root moves the search may play go to allowed, the others to the
@@ -179,15 +309,24 @@ static int32_t mate_target(const SearchLimits& limits) {
   return SCORE_MATE - plies > SCORE_MATE_MIN ? SCORE_MATE - plies : SCORE_MATE_MIN;
 }
 
-// The deepest iteration. A mate search without any other limit stops where no mate in N
-// can be found any more: N moves and N - 1 replies are 2N - 1 plies, and two more leave
-// room for the reductions and pruning that can hide a mate from a search of that depth.
-static int depth_limit(const SearchLimits& limits, int side) {
-  int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
-  const int32_t clock = side == WHITE ? limits.wtime : limits.btime;
-  const bool other_limit = limits.depth > 0 || limits.movetime > 0 || limits.nodes > 0 || limits.infinite || clock > 0;
-  if (limits.mate > 0 && !other_limit && limits.mate < MAX_SEARCH_DEPTH / 2) max_depth = 2 * limits.mate + 1;
+// The deepest iteration. A mate search has no depth of its own: pruning and reductions can
+// hide a mate in N from a search of any fixed depth, so like an infinite one it deepens
+// until the mate is proven or another limit ends it.
+static int depth_limit(const SearchLimits& limits) {
+  const int max_depth = limits.depth > 0 ? limits.depth : MAX_SEARCH_DEPTH;
   return max_depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : max_depth;
+}
+
+// The clock decides when the search ends (not a depth, node or mate limit, nor a stop alone).
+static bool clocked(const SearchLimits& limits) {
+  return !limits.infinite && limits.depth <= 0 && limits.nodes <= 0 && limits.mate <= 0;
+}
+
+// A clocked search gains nothing by deepening much past a proven mate: twice its distance
+// leaves room for a shorter one hidden by the pruning.
+static bool mate_settled(int32_t score, int depth) {
+  const int32_t magnitude = score < 0 ? -score : score;
+  return magnitude >= SCORE_MATE_MIN && depth > 2 * (SCORE_MATE - magnitude);
 }
 
 static int32_t search_line(SearchThread& t, int depth, int32_t prev) {
@@ -219,16 +358,23 @@ static void prepare_thread(SearchThread& t) {
 // One iteration's lines 0..line_count-1 into t.lines; returns how many were recorded. A
 // line that the stop flag cut short is thrown away, and so are the lines after it, except
 // in the main thread's first iteration, which nothing but a test can stop. The main thread
-// prints each line (only the first unless the interface asked for several), and
-// last_printed is the first move of the last line it printed.
+// prints the first line as soon as it is found unless the interface asked for several
+// (those are printed together once complete), and last_printed is the first move of the
+// last line it printed.
 static int search_lines(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
   const int unlisted = search_plan.unlisted;
   const SearchFrame* root = t.frames + ROOT_FRAME;
   int k = 0;
   for (; k < search_plan.line_count; ++k) {
     if (search_stopped()) break;
-    for (int j = 0; j < k; ++j) t.root_exclusion.moves[unlisted + j] = t.lines[j].first_move;
-    t.root_exclusion.count = unlisted + k;
+    int excluded = unlisted;
+    // The first lines take only moves that keep the verdict, the later ones the rest.
+    if (k < search_plan.keeping)
+      for (int i = 0; i < search_plan.allowed.count; ++i)
+        if (!keeps_verdict(search_plan.allowed.moves[i], search_plan.best_wdl))
+          t.root_exclusion.moves[excluded++] = search_plan.allowed.moves[i];
+    for (int j = 0; j < k; ++j) t.root_exclusion.moves[excluded++] = t.lines[j].first_move;
+    t.root_exclusion.count = excluded;
     const int32_t prev = (depth > 1 && k < previous_line_count) ? t.lines[k].score : 0;
     const int32_t score = search_line(t, depth, prev);
     if (search_stopped() && (depth > 1 || t.index != 0)) break;
@@ -239,8 +385,8 @@ static int search_lines(SearchThread& t, int depth, int previous_line_count, Mov
     line.pv_length = root->pv_length;
     std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
     if (k == 0) t.completed_depth = depth;
-    if (t.index != 0 || k >= (multi_pv > 1 ? search_plan.line_count : 1)) continue;
-    print_info(*search_plan.root, depth, k, score, line.pv, line.pv_length);
+    if (t.index != 0 || multi_pv > 1 || k > 0) continue;
+    print_line(t.pos, depth, k, line);
     last_printed = line.first_move;
   }
   t.root_exclusion.count = unlisted;
@@ -279,7 +425,9 @@ void helper_search(SearchThread& t) {
   // The main thread's own last iteration would only repeat this one, shallower by the
   // plies it still lacks, when the move played comes from the deepest thread (with one
   // line; several lines are all the main thread's).
-  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && search_plan.line_count == 1 && t.completed_depth == max_depth)
+  // An infinite search waits for stop however deep it got, and keeps deepening meanwhile.
+  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && search_plan.line_count == 1 && !search_plan.infinite &&
+      t.completed_depth == max_depth)
     search_state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
@@ -325,6 +473,23 @@ const SearchThread& best_thread(int threads, BestMoveRule rule) {
   return *best;
 }
 
+// go infinite answers only when stopped, also when the search ended by itself (the deepest
+// iteration, a root without moves): like a ponder search it then waits for the stop.
+static void hold_until_stopped(const SearchLimits& limits) {
+  if (limits.infinite && !search_stopped()) search_state.pondering = true;
+}
+
+// A root without moves still reports its result, so that the interface shows why there
+// is no move: mated (mate 0) or stalemate (a draw).
+static void answer_no_move(Position& pos) {
+  const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
+  char text[64];
+  const int n = format_score(text, sizeof text, score);
+  if (show_wdl && n > 0) format_wdl(text + n, sizeof text - n, pos, score, true);
+  std::printf("info depth 0%s\n", text);
+  answer_bestmove(pos, MOVE_NONE, nullptr);
+}
+
 void run_search(Position& pos, const SearchLimits& limits, int threads) {
   SearchThread& t = main_thread();
   search_state.stop = false;
@@ -333,6 +498,8 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   search_state.best_move = MOVE_NONE;
   search_state.nodes = 0;
   t.nodes.store(0, std::memory_order_relaxed);
+  t.tb_hits.store(0, std::memory_order_relaxed);
+  root_ranked = false;
 
   allocate_time(time_budget, limits, pos.side);
   tt_new_search();
@@ -350,58 +517,90 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   generate_legal_moves(pos, root_moves);
   RootExclusion& unlisted_list = t.root_exclusion;
   int unlisted = restrict_root(root_moves, limits, allowed, unlisted_list);
-  if (!level.active && root_tablebase_move(pos, allowed)) return;
+  // Clocked play with one line takes the tables' move at once; an analysis (infinite, mate,
+  // several lines) searches on among the moves that keep the verdict.
+  const bool analysis = limits.infinite || limits.mate > 0 || multi_pv > 1;
+  if (!level.active && !analysis && root_tablebase_move(pos, allowed)) return;
   if (root_moves.count == 0) {
-    answer_bestmove(pos, MOVE_NONE, nullptr);
+    hold_until_stopped(limits);
+    answer_no_move(pos);
     return;
   }
 
-  int max_depth = depth_limit(limits, pos.side);
+  int max_depth = depth_limit(limits);
   int wanted_lines = multi_pv;
+  int keeping = 0;  // at a ranked root: the moves that keep the best verdict
+  int best_wdl = 0;
   if (level.active) {
     unlisted = level_screen_root(pos, allowed, unlisted_list, unlisted);
     if (level.depth_limit < max_depth) max_depth = level.depth_limit;
     if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
     if (level.lines > wanted_lines) wanted_lines = level.lines;
+  } else {
+    keeping = rank_root_moves(pos, allowed, best_wdl);
   }
   const int32_t mate_score = mate_target(limits);
+  const bool on_clock = clocked(limits);
   int line_count = wanted_lines < allowed.count ? wanted_lines : allowed.count;
   if (line_count > MAX_LINES) line_count = MAX_LINES;
   if (line_count < 1) line_count = 1;
+  // Several lines are reported together, sorted, once their iteration is complete; a single
+  // line as soon as it is found. A level's own extra lines stay quiet.
+  const bool several = multi_pv > 1;
 
   search_plan.threads = threads;
   search_plan.max_depth = max_depth;
   search_plan.line_count = line_count;
   search_plan.unlisted = unlisted;
   std::memcpy(search_plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
+  search_plan.allowed = allowed;
+  search_plan.keeping = keeping;
+  search_plan.best_wdl = best_wdl;
+  search_plan.infinite = limits.infinite != 0;
   prepare_thread(t);
   if (time_budget.node_limit) t.node_check = 0;  // the first look sets the next
   for (std::atomic<int32_t>& n : search_state.searching) n.store(0, std::memory_order_relaxed);
   search_state.last_depth_done.store(false, std::memory_order_relaxed);
   if (threads > 1) {
-    for (int i = 1; i < threads; ++i) pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
+    for (int i = 1; i < threads; ++i) {
+      pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
+      pool.threads[i]->tb_hits.store(0, std::memory_order_relaxed);
+    }
     pool_start(JOB_SEARCH, threads);
   }
 
-  int level_depth = 0;
+  int completed_depth = 0;
   Move last_printed = MOVE_NONE;
   int previous_line_count = 0;
   for (int depth = 1; depth <= max_depth; ++depth) {
     if (search_stopped()) break;
     const int k = search_depth(t, depth, previous_line_count, last_printed);
-    if (level.active && k == line_count) {
-      std::memcpy(level_lines, t.lines, sizeof(RootLine) * line_count);
-      level_depth = depth;
+    const bool complete = k == line_count;
+    if (complete) {
+      if (several) {
+        sort_lines(t.pos, t.lines, line_count);
+        for (int j = 0; j < line_count; ++j) print_line(t.pos, depth, j, t.lines[j]);
+      }
+      std::memcpy(completed_lines, t.lines, sizeof(RootLine) * line_count);
+      completed_depth = depth;
+    } else if (several && completed_depth > 0) {
+      std::memcpy(t.lines, completed_lines, sizeof(RootLine) * line_count);
     }
     previous_line_count = line_count;
     if (t.lines[0].pv_length == 0) break;
     search_state.best_move = t.lines[0].first_move;
-    if (t.lines[0].score >= mate_score) break;
+    bool verdict;
+    const int32_t best_score = reported_score(t.pos, t.lines[0], verdict);
+    if (best_score >= mate_score) break;
+    if (on_clock && complete && mate_settled(best_score, depth)) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
     if (!search_state.quiet) poll_input();
     if (search_stopped()) break;
   }
+  // Decided before the helpers are told to stop, which sets the same flag as a stop from
+  // the interface.
+  const bool hold = limits.infinite && !search_stopped();
   if (threads > 1) {
     search_state.stop = true;
     pool_wait();
@@ -409,9 +608,9 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   search_state.nodes = pool_nodes(threads);
 
   const RootLine* played = t.lines;
-  if (level_depth > 0) {
-    const int k = level_choose_line(level_lines, line_count, level);
-    played = level_lines + k;
+  if (level.active && completed_depth > 0) {
+    const int k = level_choose_line(completed_lines, line_count, level);
+    played = completed_lines + k;
     search_state.best_move = played->first_move;
     int32_t glance = 0;
     const Move lapse = level_lapses(level) ? level_glance_move(pos, allowed, t.eval, glance) : MOVE_NONE;
@@ -421,7 +620,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
       played = nullptr;
       print_info(pos, 1, 0, glance, &lapse, 1);
     } else if (played->first_move != last_printed) {
-      print_info(pos, level_depth, k, played->score, played->pv, played->pv_length);
+      print_line(pos, completed_depth, k, *played);
     }
   } else if (threads > 1 && t.completed_depth > 0) {
     // A deeper line, or another move, than the main thread printed last: the last info line
@@ -433,9 +632,10 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
         if (pool.threads[i]->seldepth > t.seldepth) t.seldepth = pool.threads[i]->seldepth;
       played = best.lines;
       search_state.best_move = played->first_move;
-      print_info(pos, best.completed_depth, 0, played->score, played->pv, played->pv_length);
+      print_line(pos, best.completed_depth, 0, *played);
     }
   }
   if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
+  if (hold) search_state.pondering = true;
   answer_bestmove(pos, search_state.best_move, played);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "movegen/movegen.h"
 #include "position/position.h"
 
 // ---- Data ------------------------------------------------------------------
@@ -36,6 +37,9 @@ constexpr int32_t SCORE_MATE_MIN = SCORE_MATE - (MAX_PLY - 1);
 // decisive in every GUI, and never mistaken for a mate.
 constexpr int32_t TB_WIN_CP = 20000;
 
+// currmove lines start once a search has run this long: a GUI then shows what is searched.
+constexpr int64_t CURRMOVE_AFTER_MS = 1000;
+
 // Iterations go no deeper than this: history bonuses (depth squared) and the reduction
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
@@ -51,6 +55,12 @@ struct SearchPlan {
   // thread's exclusion list begins with them.
   int32_t unlisted;
   Move unlisted_moves[MAX_MOVES];
+  // The root moves the search may play; at a root the tables rank, the first keeping lines
+  // take only those of them whose verdict is best_wdl.
+  MoveList allowed;
+  int32_t keeping;
+  int32_t best_wdl;
+  bool infinite;  // go infinite: only a stop ends the search, however deep it got
 };
 
 extern SearchPlan search_plan;
@@ -85,5 +95,11 @@ const SearchThread& best_thread(int threads, BestMoveRule rule);
 void answer_bestmove(Position& pos, Move best, const RootLine* line);
 
 // One "info depth ..." line for MultiPV line line_index, flushed; pos is the root, whose
-// castling rules give the moves' text.
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length);
+// castling rules give the moves' text. verdict: the score is a tablebase verdict, whose
+// win/draw/loss chances are certain.
+void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
+                bool verdict = false);
+
+// "info currmove" for the root move number (from 1) being searched, once the search has
+// run for CURRMOVE_AFTER_MS. pos may have the move made: its castling rules are the root's.
+void report_root_move(const Position& pos, Move m, int number);

@@ -67,6 +67,13 @@ inline uint64_t pool_nodes(int count) {
   return n;
 }
 
+// Successful tablebase probes of threads 0..count-1 so far.
+inline uint64_t pool_tb_hits(int count) {
+  uint64_t n = 0;
+  for (int i = 0; i < count; ++i) n += pool.threads[i]->tb_hits.load(std::memory_order_relaxed);
+  return n;
+}
+
 // Zeroes every thread's history, killer and counter-move tables, each thread its own.
 void pool_clear_history();
 // tt_clear and tt_prefault with the pass over the slots shared by every thread.

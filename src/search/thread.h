@@ -19,10 +19,10 @@
 // Thread 0 is the command loop's own: it alone reads input, watches the clock and prints.
 // The others (helpers) search the same root into the shared table until it says stop.
 //
-// Only nodes is read by another thread while the search runs; every other field is the
-// owner's until the search has ended, when the main thread may read the root lines and
-// depths of all. The record is large (the continuation history alone is over 1 MiB), so
-// it lives in memory of its own, never on a stack. New state that a search writes comes
+// Only nodes and tb_hits are read by another thread while the search runs; every other
+// field is the owner's until the search has ended, when the main thread may read the root
+// lines and depths of all. The record is large (the continuation history alone is over
+// 1 MiB), so it lives in memory of its own, never on a stack. New state that a search writes comes
 // here too, never into a module-level table: see the end of the record.
 struct SearchThread {
   // The root position, copied in at the start of every search; the search makes and
@@ -32,6 +32,7 @@ struct SearchThread {
   // One per ply; the node at ply p uses frame p + 2 (ROOT_FRAME is the root's).
   SearchFrame frames[FRAME_STACK_SIZE];
   std::atomic<uint64_t> nodes;  // alpha-beta and quiescence entries and tree probes
+  std::atomic<uint64_t> tb_hits;  // successful tablebase probes
   int32_t seldepth;  // largest ply reached in this search
   int32_t root_depth;  // depth of the iteration in progress
   int32_t completed_depth;  // last iteration whose first line finished; 0 before any

@@ -1,6 +1,7 @@
 // Clock allocation. The soft limit spreads the remaining time over the expected number of
-// moves; the hard limit lets one hard iteration run up to three times longer but never
-// spends more than two fifths of what is left.
+// moves, each of which also loses the overhead; the hard limit lets one hard iteration run
+// up to three times longer but never spends more than two fifths of what is left, nor the
+// reserve.
 #include "search/timeman.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 
 int32_t move_overhead_ms = 0;
+LagWatch lag_watch = {false, 0, 0, 0, 0, 0, -1, 0, 0};
 
 // Moves still expected in the game, by remaining time: short clocks plan for many moves
 // so that a bad position does not lose on time.
@@ -32,20 +34,25 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   }
   int64_t time = side == WHITE ? limits.wtime : limits.btime;
   const int32_t inc = side == WHITE ? limits.winc : limits.binc;
-  // A mate search without a clock runs to its own depth limit, not to the missing
-  // clock's few milliseconds.
+  // A mate search without a clock runs until the mate, not to the missing clock's few
+  // milliseconds.
   if (limits.mate > 0 && time <= 0) {
     budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
     return;
   }
-  // A missing clock stands for a short one; a real one first loses what the interface
-  // spends in transit.
-  time = time <= 0 ? 100 : time - move_overhead_ms;
-  const int64_t avail = std::max<int64_t>(time - TIME_RESERVE_MS, 10);
-  const int64_t mtg = limits.movestogo > 0 ? limits.movestogo : moves_to_go(avail);
-  // 64-bit: an absurd increment from the GUI must not overflow.
+  // A missing clock stands for a short one, of which no transit is known.
+  const int64_t overhead = time <= 0 ? 0 : planned_overhead();
+  if (time <= 0) time = 100;
+  const int64_t base = std::max<int64_t>(time - TIME_RESERVE_MS, 10);
+  const int64_t mtg = limits.movestogo > 0 ? limits.movestogo : moves_to_go(base);
+  // Each expected move loses the overhead, less the quarter of the increment that the soft
+  // limit leaves unspent. 64-bit: an absurd increment from the GUI must not overflow.
+  const int64_t lost_per_move = std::max<int64_t>(overhead - int64_t(inc) / 4, 0);
+  const int64_t horizon = limits.movestogo > 0 ? mtg : std::max(mtg, OVERHEAD_HORIZON_MOVES);
+  const int64_t avail = std::max<int64_t>(base - lost_per_move * horizon, 10);
   int64_t soft = avail / mtg + (3 * int64_t(inc)) / 4;
-  const int64_t cap = (2 * avail) / 5;
+  // This move's own overhead and the reserve are never spent.
+  const int64_t cap = std::min((2 * avail) / 5, time - TIME_RESERVE_MS - overhead);
   int64_t hard = std::min(3 * soft, cap);
   soft = std::max<int64_t>(std::min(soft, hard), 5);
   hard = std::max<int64_t>(hard, 10);
@@ -56,7 +63,10 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   budget.start = now_ms();
   budget.node_limit = limits.nodes > 0 ? static_cast<uint64_t>(limits.nodes) : 0;
-  budget.until_stopped = limits.infinite && limits.depth <= 0 && limits.nodes <= 0;
+  // A mate search without a clock ends only by the mate or a stop, as an infinite one.
+  const int32_t clock = side == WHITE ? limits.wtime : limits.btime;
+  const bool mate_only = limits.mate > 0 && limits.movetime <= 0 && clock <= 0;
+  budget.until_stopped = (limits.infinite || mate_only) && limits.depth <= 0 && limits.nodes <= 0;
   clock_limits(budget, limits, side);
   budget.ponderhit_soft = budget.soft_limit;
   budget.ponderhit_hard = budget.hard_limit;
@@ -67,4 +77,39 @@ void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
 void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed) {
   budget.soft_limit = budget.ponderhit_soft >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_soft;
   budget.hard_limit = budget.ponderhit_hard >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_hard;
+}
+
+int32_t planned_overhead() { return move_overhead_ms > lag_watch.lag ? move_overhead_ms : lag_watch.lag; }
+
+void lag_watch_go(LagWatch& w, const SearchLimits& limits, const Position& pos, uint64_t now) {
+  const int64_t clock = pos.side == WHITE ? limits.wtime : limits.btime;
+  const int64_t inc = pos.side == WHITE ? limits.winc : limits.binc;
+  // The last go searched the position two plies back in this game, with the same side.
+  const bool continues = w.armed && w.used >= 0 && clock > 0 && !limits.ponder && w.side == pos.side &&
+                         pos.history_len >= 2 && pos.history[pos.history_len - 2].key == w.key;
+  if (continues) {
+    const int64_t measured = w.clock - w.used + w.inc - clock;
+    if (measured >= 0 && measured <= LAG_MAX_MS) {
+      const int32_t m = static_cast<int32_t>(measured);
+      // A rise is believed sooner than a fall: losing on time costs more than a little
+      // thinking time.
+      if (w.samples == 0)
+        w.lag = m;
+      else
+        w.lag = m > w.lag ? (w.lag + m + 1) / 2 : (3 * w.lag + m) / 4;
+      ++w.samples;
+    }
+  }
+  // A ponder search's clock starts at the ponderhit, which the watch does not see.
+  w.armed = clock > 0 && !limits.ponder;
+  w.key = pos.key;
+  w.side = pos.side;
+  w.clock = clock;
+  w.inc = inc;
+  w.start = now;
+  w.used = -1;
+}
+
+void lag_watch_answered(LagWatch& w, uint64_t now) {
+  if (w.armed && w.used < 0) w.used = static_cast<int64_t>(now - w.start);
 }

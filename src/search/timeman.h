@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "position/position.h"
 #include "search/limits.h"
 
 // ---- Data ------------------------------------------------------------------
@@ -12,7 +13,7 @@ struct TimeBudget {
   int64_t soft_limit;  // no new iteration once passed
   int64_t hard_limit;  // the running iteration is stopped once passed
   uint64_t node_limit;  // go nodes: stop once this many nodes are visited; 0 = none
-  bool until_stopped;   // go infinite without a depth or node limit: only a stop ends it
+  bool until_stopped;   // go infinite (or mate) without other limits: only a stop ends it
   // go ponder: the clock limits, counted from the ponderhit; until then both limits above
   // are unlimited.
   int64_t ponderhit_soft;
@@ -21,18 +22,51 @@ struct TimeBudget {
 
 constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
 
-// Kept back from the clock for the interface's own delays.
+// Never planned: what is left on the clock after any move, beyond the overhead.
 constexpr int64_t TIME_RESERVE_MS = 100;
+// Without movestogo the overhead is kept back for this many moves at least: a game without
+// increment may go on long after the moves the plan spends its time on, and each move
+// costs the overhead however little it thinks.
+constexpr int64_t OVERHEAD_HORIZON_MOVES = 50;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 
 // The Move Overhead option, milliseconds: what the interface loses between the engine and
-// the clock on every move, taken off the clock before the limits are computed.
+// the clock on every move. The plan keeps it back for each move it expects.
 extern int32_t move_overhead_ms;
+
+// What the interface loses per move beyond the engine's own thinking, learnt from the
+// clocks of consecutive moves of a game: the clock that should be left (the last one,
+// less the time to bestmove, plus the increment) against the one the next go brings.
+struct LagWatch {
+  bool armed;  // the last go was a clocked move
+  uint64_t key;  // its position
+  int32_t side;
+  int64_t clock;  // its clock and increment
+  int64_t inc;
+  uint64_t start;  // when it came
+  int64_t used;  // milliseconds to its bestmove; -1 until then
+  int32_t lag;  // the estimate; 0 until one is measured
+  int32_t samples;
+};
+
+// A measured loss beyond this is no interface's lag but a game taken back or resumed.
+constexpr int64_t LAG_MAX_MS = 1000;
+
+extern LagWatch lag_watch;
 
 // ---- Functions -------------------------------------------------------------
 
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side);
+
+// A go arrived at now (ms) for pos: measures the lag when it continues the game of the
+// last go, and watches this one.
+void lag_watch_go(LagWatch& w, const SearchLimits& limits, const Position& pos, uint64_t now);
+// Its bestmove went out at now.
+void lag_watch_answered(LagWatch& w, uint64_t now);
+
+// What the clock plan keeps back per move: the option, or the measured lag when larger.
+int32_t planned_overhead();
 
 // The interface's move was the predicted one: the clock limits start now, elapsed ms after
 // the search began.

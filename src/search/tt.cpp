@@ -74,3 +74,17 @@ void tt_zero_slots(uint64_t first, uint64_t last) {
 void tt_clear() {
   if (tt_clear_begin()) tt_zero_slots(0, tt.count);
 }
+
+int tt_hashfull() {
+  const uint64_t sample = tt.count < 1000 ? tt.count : 1000;
+  if (sample == 0) return 0;
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; ++i) {
+    // An estimate: a slot torn by a writer meanwhile counts by its data word alone.
+    const uint64_t word = tt.slots[i].data.load(std::memory_order_relaxed);
+    TTData d;
+    std::memcpy(&d, &word, sizeof d);
+    used += word != 0 && d.epoch == tt.epoch && d.generation == tt.generation;
+  }
+  return static_cast<int>(used * 1000 / sample);
+}

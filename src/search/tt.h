@@ -80,6 +80,9 @@ bool tt_prefault_begin();
 void tt_zero_slots(uint64_t first, uint64_t last);
 void tt_prefault_slots(uint64_t first, uint64_t last);
 
+// Per mille of the table written by this search, counted over its first thousand slots.
+int tt_hashfull();
+
 // Slot count that tt_resize gives for a size in MiB.
 uint64_t tt_entry_count(int mib);
 

@@ -1,10 +1,17 @@
 // Hands positions to the Fathom Syzygy prober and turns its answers into scores and moves.
 #include "tablebase/tablebase.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "movegen/movegen.h"
 #include "tablebase/fathom.h"
 
 int32_t tb_piece_limit = 0;
+int32_t tb_table_count = 0;
+int32_t tb_probe_depth = 1;
+bool tb_rule50 = true;
 
 namespace {
 
@@ -65,22 +72,53 @@ constexpr int WDL_OFFSET = 2;
 // Fathom's promotion codes (1 queen .. 4 knight) as our promotion types (1 knight .. 4 queen).
 constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
 
+// The prober's directory separator.
+#ifdef _WIN32
+constexpr char PATH_SEPARATOR = ';';
+#else
+constexpr char PATH_SEPARATOR = ':';
+#endif
+
+// The prober keeps its count to itself; the files it looks for are named like these.
+int32_t count_wdl_files(const char* path) {
+  int32_t n = 0;
+  std::string list(path);
+  size_t begin = 0;
+  while (begin <= list.size()) {
+    size_t end = list.find(PATH_SEPARATOR, begin);
+    if (end == std::string::npos) end = list.size();
+    const std::string dir = list.substr(begin, end - begin);
+    begin = end + 1;
+    if (dir.empty()) continue;
+    std::error_code ec;  // the build has no exceptions: every call reports through this
+    std::filesystem::directory_iterator it(dir, ec), last;
+    for (; !ec && it != last; it.increment(ec))
+      if (it->path().extension() == ".rtbw") ++n;
+  }
+  return n;
+}
+
+bool probe_wdl_at(const Position& pos, unsigned rule50, int* wdl) {
+  if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
+  TbPosition t = tb_position_from(pos);
+  unsigned r = ::tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, rule50, 0,
+                              t.ep, t.turn);
+  if (r == TB_RESULT_FAILED) return false;
+  *wdl = static_cast<int>(r) - WDL_OFFSET;
+  return true;
+}
+
 }  // namespace
 
 void tb_configure(const char* path) {
   tb_init(path);
   tb_piece_limit = static_cast<int32_t>(TB_LARGEST);
+  tb_table_count = tb_piece_limit ? count_wdl_files(path) : 0;
 }
 
-bool tb_probe_wdl(const Position& pos, int* wdl) {
-  if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
-  TbPosition t = tb_position_from(pos);
-  unsigned r = ::tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, t.rule50,
-                              0, t.ep, t.turn);
-  if (r == TB_RESULT_FAILED) return false;
-  *wdl = static_cast<int>(r) - WDL_OFFSET;
-  return true;
-}
+bool tb_probe_wdl(const Position& pos, int* wdl) { return probe_wdl_at(pos, pos.halfmove_clock & 0xFF, wdl); }
+
+bool tb_probe_wdl_fresh(const Position& pos, int* wdl) { return probe_wdl_at(pos, 0, wdl); }
 
 bool tb_root_move(Position& pos, Move* out, int* wdl) {
   *out = 0;
@@ -109,4 +147,40 @@ bool tb_root_move(Position& pos, Move* out, int* wdl) {
   // An answer that none of our legal moves matches would reach the GUI as an illegal
   // move; searching instead is always safe.
   return false;
+}
+
+// Rank bases by verdict, far enough apart that no distance to zeroing bridges them.
+constexpr int32_t TB_RANK_STEP = 1000;
+
+bool tb_rank_root(Position& pos, TbRootRanking& out) {
+  out.count = 0;
+  if (tb_piece_limit == 0 || !tb_position_valid(pos)) return false;
+  TbPosition t = tb_position_from(pos);
+  static unsigned results[TB_MAX_MOVES];
+  unsigned r = tb_probe_root(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, t.rule50, 0,
+                             t.ep, t.turn, results);
+  if (r == TB_RESULT_FAILED || r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) return false;
+  MoveList legal;
+  generate_legal_moves(pos, legal);
+  for (int i = 0; i < legal.count; ++i) {
+    const Move m = legal.moves[i];
+    const unsigned* res = results;
+    for (; *res != TB_RESULT_FAILED; ++res) {
+      if (static_cast<int>(TB_GET_FROM(*res)) != move_from(m) || static_cast<int>(TB_GET_TO(*res)) != move_to(m))
+        continue;
+      const int promo = TB_PROMO_TO_TYPE[TB_GET_PROMOTES(*res) & 7];
+      if (promo == 0 ? !is_promotion(m) : (is_promotion(m) && promotion_type(m) == promo)) break;
+    }
+    // Every legal move has its answer; one without means the answers cannot be trusted.
+    if (*res == TB_RESULT_FAILED) {
+      out.count = 0;
+      return false;
+    }
+    const int wdl = tb_verdict(static_cast<int>(TB_GET_WDL(*res)) - WDL_OFFSET);
+    const int32_t dtz = static_cast<int32_t>(TB_GET_DTZ(*res));
+    // A win is better the sooner it zeroes the counter, a loss the later.
+    const int32_t rank = wdl * TB_RANK_STEP + (wdl > 0 ? -dtz : wdl < 0 ? dtz : 0);
+    out.moves[out.count++] = {m, wdl, rank};
+  }
+  return out.count > 0;
 }

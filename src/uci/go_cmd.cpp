@@ -1,9 +1,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include <cstdio>
+
 #include "book/book.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/pool.h"
+#include "search/timeman.h"
+#include "tools/perft.h"
 #include "uci/uci.h"
 
 enum GoValue { GO_NUMBER, GO_FLAG, GO_MOVES };
@@ -63,13 +68,29 @@ SearchLimits parse_go(const char* line, Position& pos) {
   return limits;
 }
 
+// "go perft N", the form move-generator tools send; 0 when the line is no such command.
+static int perft_depth(const char* line) {
+  const char* p = line + 2;
+  while (*p == ' ') ++p;
+  if (std::strncmp(p, "perft", 5) != 0 || (p[5] != ' ' && p[5] != '\0')) return 0;
+  const int depth = parse_int(p + 5);
+  return depth > 0 ? depth : DEFAULT_PERFT_DEPTH;
+}
+
 void cmd_go(const char* line, Position& pos) {
+  if (const int depth = perft_depth(line)) {
+    perft_divide(pos, depth);
+    return;
+  }
   SearchLimits limits = parse_go(line, pos);
+  lag_watch_go(lag_watch, limits, pos, now_ms());
   // The book knows nothing of a restricted root or of mates; an analysis wants a search.
   if (own_book && !limits.infinite && !limits.searchmoves_given && limits.mate <= 0) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
       search_state.pondering = limits.ponder != 0;
+      // Tells the interface why this move comes without a score.
+      std::printf("info string book move %s\n", move_to_uci(pos, m));
       answer_bestmove(pos, m, nullptr);
       return;
     }

@@ -8,6 +8,13 @@
 #include "search/timeman.h"
 #include "uci/input.h"
 
+// After a stop the interface waits for that search's bestmove, and may send isready to
+// learn when it has come: so from the stop on every line waits in the queue, isready
+// included, and is answered only once bestmove is out (input_search_answered).
+static bool stop_read = false;
+
+void input_search_answered() { stop_read = false; }
+
 // The predicted move was played: the go's clock limits start now. Limits that have
 // already passed (a tiny move time) end the search at once.
 static void ponderhit() {
@@ -62,9 +69,12 @@ void poll_input() {
       return;
     }
     if (len == 0) continue;
-    if (std::strcmp(line, "stop") == 0) {
+    if (stop_read) {
+      pending_push(line);
+    } else if (std::strcmp(line, "stop") == 0) {
       search_state.stop = true;
       search_state.pondering = false;
+      stop_read = true;
     } else if (std::strcmp(line, "ponderhit") == 0) {
       ponderhit();
     } else if (std::strcmp(line, "isready") == 0) {

@@ -32,8 +32,11 @@ extern PendingLines pending_lines;
 
 // Reads what is already waiting on standard input during a search: stop and quit set the
 // stop flag, ponderhit starts the clock of a ponder search, isready is answered at once,
-// every other line is queued. Never blocks.
+// every other line is queued, and so is every line after a stop. Never blocks.
 void poll_input();
+
+// The search's bestmove has been printed: lines read from now on are answered as usual.
+void input_search_answered();
 
 // A search that ended while the interface still ponders: waits, blocking on input, until
 // ponderhit, stop or quit arrives (or input ends), answering isready and queuing other

@@ -11,6 +11,7 @@
 #include "search/pool.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "tablebase/tablebase.h"
 #include "uci/uci.h"
 
@@ -35,20 +36,51 @@ static void set_multi_pv(int32_t n, const char*) { multi_pv = n; }
 
 static void set_own_book(int32_t on, const char*) { own_book = on != 0; }
 
-// The rest of the line is the file name, blanks inside it included.
-static void set_book_file(int32_t, const char* path) { book_load(path); }
+// The rest of the line is the file name, blanks inside it included. A GUI shows info
+// strings to the user, who learns so whether the file was a book.
+static void set_book_file(int32_t, const char* path) {
+  if (book_load(path))
+    std::printf("info string book %s: %d %s, OwnBook on\n", path, book_entry_count(),
+                book_entry_count() == 1 ? "entry" : "entries");
+  else
+    std::printf("info string book %s: not a readable Polyglot book, OwnBook off\n", path);
+  std::fflush(stdout);
+}
 
 static void set_style(int32_t style, const char*) {
   eval_style = style;
   init_eval_tables();
 }
 
-static void set_syzygy_path(int32_t, const char* path) {
-  // "<empty>" is the announced default, which a GUI echoes back when nothing was chosen.
-  if (*path == '\0' || std::strncmp(path, "<empty>", 7) == 0) return;
-  std::snprintf(syzygy_path, sizeof syzygy_path, "%s", path);
-  tb_configure(syzygy_path);
+static bool blank_text(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return *text == '\0';
 }
+
+// An empty value (python-chess clears the option so) or the announced default "<empty>"
+// turns the tables off.
+static void set_syzygy_path(int32_t, const char* path) {
+  if (blank_text(path) || std::strncmp(path, "<empty>", 7) == 0) {
+    syzygy_path[0] = '\0';
+    if (tb_piece_limit) tb_configure("");
+    std::printf("info string Syzygy tables off\n");
+  } else {
+    std::snprintf(syzygy_path, sizeof syzygy_path, "%s", path);
+    tb_configure(syzygy_path);
+    if (tb_piece_limit)
+      std::printf("info string Syzygy tables: %d found in %s, up to %d pieces\n", tb_table_count, syzygy_path,
+                  tb_piece_limit);
+    else
+      std::printf("info string Syzygy tables: none found in %s\n", syzygy_path);
+  }
+  std::fflush(stdout);
+}
+
+static void set_probe_depth(int32_t depth, const char*) { tb_probe_depth = depth; }
+
+static void set_rule50(int32_t on, const char*) { tb_rule50 = on != 0; }
+
+static void set_show_wdl(int32_t on, const char*) { show_wdl = on != 0; }
 
 // Indexed by the check value: 0 false, 1 true.
 static void set_ponder(int32_t on, const char*) { ponder_enabled = on != 0; }
@@ -84,12 +116,14 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"Style", OPTION_COMBO, STYLE_PESTO, nullptr, 0, 0, STYLE_VARS, set_style,
      "`PeSTO`, `Linear`: the hand-made evaluation's parameter sets; `NNUE`: the network, the strongest"},
     {"SyzygyPath", OPTION_STRING, 0, "<empty>", 0, 0, nullptr, set_syzygy_path,
-     "directories holding Syzygy tables, separated by `:` (`;` on Windows)"},
+     "directories holding Syzygy tables, separated by `:` (`;` on Windows); an empty value or `<empty>` turns "
+     "the tables off"},
     {"Ponder", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_ponder,
      "true, false: `bestmove` also names the expected reply (`ponder <move>`)"},
     // More than any link loses per move; beyond it a fast game would leave nothing to think with.
     {"Move Overhead", OPTION_SPIN, 0, nullptr, 0, MOVE_OVERHEAD_MAX_MS, nullptr, set_move_overhead,
-     "0..5000 milliseconds, taken off the remaining clock for what the interface loses in transit"},
+     "0..5000 milliseconds that the interface loses in transit on every move; the clock plan keeps it back for "
+     "each move still expected"},
     {"Clear Hash", OPTION_BUTTON, 0, nullptr, 0, 0, nullptr, clear_hash,
      "empties the hash, history, killer and counter-move tables, as `ucinewgame` does, but keeps the position"},
     {"UCI_Chess960", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_chess960,
@@ -100,6 +134,13 @@ const EngineOption ENGINE_OPTIONS[] = {
      "1000..2000: the rating played at while `UCI_LimitStrength` is on"},
     {"EvalFile", OPTION_STRING, 0, "<embedded>", 0, 0, nullptr, set_eval_file,
      "the network file Style `NNUE` evaluates with; `<embedded>` is the one built into the binary"},
+    {"UCI_ShowWDL", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_show_wdl,
+     "true, false: every `info` line with a score also gives `wdl W D L`, the chances of a win, draw and loss "
+     "in per mille"},
+    {"SyzygyProbeDepth", OPTION_SPIN, 1, nullptr, 1, 100, nullptr, set_probe_depth,
+     "1..100: the search probes the tables only where at least this depth remains"},
+    {"Syzygy50MoveRule", OPTION_CHECK, 1, nullptr, 0, 0, nullptr, set_rule50,
+     "true, false: false counts the wins and losses that the fifty-move rule would spoil as wins and losses"},
 };
 const int ENGINE_OPTION_COUNT = static_cast<int>(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

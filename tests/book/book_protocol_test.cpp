@@ -26,6 +26,10 @@ TEST(BookProtocol, RealBookAnswersAtOnceAndLoadFailureSwitchesItOff) {
   EngineProcess e{-1, -1, -1, ""};
   ASSERT_TRUE(engine_start(e));
   engine_send(e, "setoption name BookFile value " + path);
+  std::string said;
+  ASSERT_TRUE(engine_read_line(e, said));
+  EXPECT_EQ(said.rfind("info string book " + path + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find(" entries, OwnBook on"), std::string::npos) << said;
   engine_send(e, "setoption name OwnBook value true");
   const char* fens[] = {START_FEN, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"};
   for (const char* fen : fens) {
@@ -33,11 +37,16 @@ TEST(BookProtocol, RealBookAnswersAtOnceAndLoadFailureSwitchesItOff) {
     engine_send(e, "go wtime 60000 btime 60000");
     std::string line;
     ASSERT_TRUE(engine_read_line(e, line));
-    ASSERT_EQ(line.rfind("bestmove ", 0), 0u) << "searched instead of playing from the book: " << line;
+    // The GUI learns why the move comes without a score.
+    EXPECT_EQ(line.rfind("info string book move ", 0), 0u) << "searched instead of playing from the book: " << line;
+    ASSERT_TRUE(engine_read_line(e, line));
+    ASSERT_EQ(line.rfind("bestmove ", 0), 0u) << line;
     EXPECT_TRUE(legal_after(fen, line.substr(9))) << fen << " " << line;
   }
   // A file that is no book leaves the engine without one: go searches again.
   engine_send(e, "setoption name BookFile value " + path + ".missing");
+  ASSERT_TRUE(engine_read_line(e, said));
+  EXPECT_EQ(said, "info string book " + path + ".missing: not a readable Polyglot book, OwnBook off");
   engine_send(e, "setoption name OwnBook value true");
   engine_send(e, "position startpos");
   engine_send(e, "go depth 1");

@@ -111,6 +111,7 @@ bool make_bounded(char* text) {
 // values the fuzzer runs with, nothing queued.
 void reset_engine() {
   input_reset();
+  input_search_answered();
   while (pending_pop(line)) {
   }
   handle_command("setoption name Hash value 1", fuzz_pos);

@@ -83,9 +83,10 @@ TEST_F(EngineBinary, SyzygyPathListWithDriveLetters) {
     engine_send(engine_, "position fen 8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1");
     engine_send(engine_, "go wtime 10000 btime 10000");
     std::vector<std::string> lines = until("bestmove ");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv b7b8n");
-    EXPECT_EQ(lines[1], "bestmove b7b8n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "info string Syzygy tables: 48 found in " + list + ", up to 5 pieces");
+    EXPECT_EQ(lines[1], "info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv b7b8n");
+    EXPECT_EQ(lines[2], "bestmove b7b8n");
   }
   engine_send(engine_, "quit");
   EXPECT_EQ(engine_wait_exit(engine_), 0);

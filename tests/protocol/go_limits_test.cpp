@@ -1,6 +1,6 @@
 // go searchmoves and go mate through the binary: the root restricted to the listed legal
 // moves (MultiPV, book and tablebase answer included), and mate searches that end as soon
-// as a mate in N is proven or no longer findable.
+// as a mate in N is proven, and otherwise only by another limit or a stop.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -74,6 +74,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   ASSERT_TRUE(write_start_book(book));
   start();
   send("setoption name BookFile value " + book);
+  until("info string book ");
   send("go depth 2 searchmoves d2d4");
   EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
   EXPECT_EQ(until("bestmove ").back(), "bestmove d2d4");
@@ -83,6 +84,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   std::remove(book.c_str());
 
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
+  until("info string Syzygy tables");
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   send("go depth 3");
   const std::string table_move = pv_first_move(next_line());
@@ -98,21 +100,20 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   quit();
 }
 
-TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrWhereNoneCanBeFound) {
+TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrAnotherLimit) {
   const struct {
     const char* position;
     const char* go;
-    size_t iterations;  // info lines before bestmove
-    const char* score;
+    const char* score;  // of the last info line; null: a centipawn score
     const char* best;  // null: any
   } cases[] = {
-      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1", 2, "mate 1", "a1a8"},
-      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 3", 2, "mate 1", "a1a8"},
-      {"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 3", 5, "mate 3", "b1a1"},
-      // No mate: the search stops at depth 2N + 1.
-      {"position startpos", "go mate 2", 5, nullptr, nullptr},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1", "mate 1", "a1a8"},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 3", "mate 1", "a1a8"},
+      {"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 3", "mate 3", "b1a1"},
+      // At depth 2N + 1 the pruning still hides this mate; deeper iterations prove it.
+      {"position fen r1q3nr/p1ppB2k/7p/8/2PP1p2/1P3p2/R4P1P/1N1K1Q1R w - - 1 19", "go mate 3", "mate 3", "h1g1"},
       // Another limit given with it ends the search first.
-      {"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 3 depth 2", 2, nullptr, nullptr},
+      {"position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go mate 3 depth 2", nullptr, nullptr},
   };
   start();
   // The iterations are counted as one thread makes them: with helpers the table may hold
@@ -125,17 +126,20 @@ TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrWhereNoneCanBeFound) {
     send(c.go);
     const std::vector<std::string> lines = until("bestmove ");
     const std::vector<std::string> info = info_lines_of(lines);
-    ASSERT_EQ(info.size(), c.iterations);
+    ASSERT_FALSE(info.empty());
     const std::string score = info.back().substr(info.back().find(" score ") + 7);
-    if (c.score) {
-      EXPECT_EQ(score.rfind(c.score, 0), 0u) << info.back();
-    } else {
-      EXPECT_EQ(score.rfind("cp ", 0), 0u) << info.back();
-    }
+    EXPECT_EQ(score.rfind(c.score ? c.score : "cp ", 0), 0u) << info.back();
     if (c.best) {
       EXPECT_EQ(lines.back(), std::string("bestmove ") + c.best);
     }
   }
+  // Without a mate to find, no depth ends the search: only the stop.
+  send("position startpos");
+  send("go mate 2");
+  until("info depth 8 ");
+  expect_no_bestmove_yet();
+  send("stop");
+  until("bestmove ");
   quit();
 }
 

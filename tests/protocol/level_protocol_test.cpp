@@ -87,9 +87,9 @@ TEST_F(Levels, PonderSearchmovesAndMateWorkAtALevel) {
   // A mate search is an analysis: the level's three plies could not see this mate in 3.
   send("position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1");
   send("go mate 3");
-  const std::vector<std::string> lines = until("bestmove ");
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE(lines[lines.size() - 2].find(" score mate 3 "), std::string::npos) << lines[lines.size() - 2];
+  const std::vector<std::string> info = info_lines_of(until("bestmove "));
+  ASSERT_FALSE(info.empty());
+  EXPECT_NE(info.back().find(" score mate 3 "), std::string::npos) << info.back();
   quit();
 }
 
@@ -97,11 +97,12 @@ TEST_F(Levels, PonderSearchmovesAndMateWorkAtALevel) {
 TEST_F(Levels, ALevelSearchesInsideTheTables) {
   start();
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
+  until("info string Syzygy tables");
   set_level(1000);
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   send("go wtime 10000 btime 10000");
   const std::vector<std::string> lines = until("bestmove ");
-  for (const std::string& l : lines) EXPECT_EQ(l.find(" tbhits "), std::string::npos) << l;
+  for (const std::string& l : lines) EXPECT_EQ(l.find(" nodes 1 tbhits 1 pv "), std::string::npos) << l;
   EXPECT_GE(info_lines_of(lines).size(), 2u);
   quit();
 }

@@ -44,12 +44,14 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   ASSERT_TRUE(write_start_book(book));
   send("position startpos");
   send("setoption name bookfile value " + book);
+  EXPECT_EQ(next_line(), "info string book " + book + ": 1 entry, OwnBook on");
   send("setoption name OWNBOOK value False");
   send("go depth 1");
   EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
   until("bestmove ");
   send("setoption name ownBook value TRUE");
   send("go depth 3");
+  EXPECT_EQ(next_line(), "info string book move e2e4");
   EXPECT_EQ(next_line(), "bestmove e2e4");
   std::remove(book.c_str());
   send("setoption name OwnBook value false");
@@ -72,6 +74,7 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   send("setoption name Move Overhead value 0");
 
   send("setoption name syzygypath value " + shared_path("syzygy"));
+  EXPECT_EQ(next_line().rfind("info string Syzygy tables: 48 found", 0), 0u);
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   send("go depth 5");
   EXPECT_EQ(info_field(next_line(), "tbhits"), "1");

@@ -16,10 +16,7 @@ namespace {
 class Ponder : public Protocol {
  protected:
   // Lines up to readyok, which the engine answers while it ponders; none may be a bestmove.
-  void expect_still_pondering() {
-    send("isready");
-    for (const std::string& l : until("readyok")) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove while pondering";
-  }
+  void expect_still_pondering() { expect_no_bestmove_yet(); }
 };
 
 // Whether the moves are legal one after the other from the FEN.

@@ -48,6 +48,15 @@ class Protocol : public ::testing::Test {
     return lines.empty() ? "" : lines.back().substr(9, lines.back().find(' ', 9) - 9);
   }
 
+  // isready is answered at once during a search that no stop has ended: no bestmove may
+  // come before its readyok. Returns the lines up to it.
+  std::vector<std::string> expect_no_bestmove_yet() {
+    send("isready");
+    std::vector<std::string> lines = until("readyok");
+    for (const std::string& l : lines) EXPECT_NE(l.rfind("bestmove", 0), 0u) << "bestmove too early";
+    return lines;
+  }
+
   void expect_clean_exit() { EXPECT_EQ(engine_wait_exit(engine_), 0); }
 
   void quit() {
@@ -58,10 +67,11 @@ class Protocol : public ::testing::Test {
   EngineProcess engine_{-1, -1, -1, ""};
 };
 
+// The info lines of finished lines; the currmove lines of a long search left out.
 inline std::vector<std::string> info_lines_of(const std::vector<std::string>& lines) {
   std::vector<std::string> info;
   for (const std::string& l : lines)
-    if (l.rfind("info ", 0) == 0) info.push_back(l);
+    if (l.rfind("info ", 0) == 0 && l.find(" currmove ") == std::string::npos) info.push_back(l);
   return info;
 }
 

@@ -68,6 +68,9 @@ TEST_F(Protocol, UciBlockIsExactAndQuitExitsWithZero) {
                                    "option name UCI_LimitStrength type check default false",
                                    "option name UCI_Elo type spin default 1500 min 1000 max 1900",
                                    "option name EvalFile type string default <embedded>",
+                                   "option name UCI_ShowWDL type check default false",
+                                   "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                                   "option name Syzygy50MoveRule type check default true",
                                    "uciok"};
   EXPECT_EQ(until("uciok"), want);
   engine_send(engine_, "quit");
@@ -301,8 +304,10 @@ TEST_F(Protocol, OwnBookAnswersWithoutSearchingUnlessInfinite) {
   ASSERT_TRUE(write_start_book(path));
   start();
   engine_send(engine_, "setoption name BookFile value " + path);
+  EXPECT_EQ(next_line(), "info string book " + path + ": 1 entry, OwnBook on");
   engine_send(engine_, "setoption name OwnBook value true");
   engine_send(engine_, "go depth 3");
+  EXPECT_EQ(next_line(), "info string book move e2e4");
   EXPECT_EQ(next_line(), "bestmove e2e4");
   engine_send(engine_, "go infinite");
   EXPECT_EQ(next_line().rfind("info ", 0), 0u);

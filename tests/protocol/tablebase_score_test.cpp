@@ -21,6 +21,7 @@ TEST_F(Protocol, RootTablebaseLineCarriesTheVerdict) {
   };
   start();
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
+  until("info string Syzygy tables");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
     send(std::string("position fen ") + c.fen);
@@ -29,6 +30,16 @@ TEST_F(Protocol, RootTablebaseLineCarriesTheVerdict) {
     const std::string move = info.substr(info.rfind(' ') + 1);
     EXPECT_EQ(info, std::string("info depth 1 seldepth 1 score ") + c.score + " nodes 1 tbhits 1 pv " + move);
     EXPECT_EQ(next_line(), "bestmove " + move);
+  }
+  // Without the fifty-move rule a spoilt win is a win and a saved loss a loss.
+  send("setoption name Syzygy50MoveRule value false");
+  for (const auto& c : {cases[1], cases[3]}) {
+    SCOPED_TRACE(c.fen);
+    send(std::string("position fen ") + c.fen);
+    send("go wtime 10000 btime 10000");
+    const std::string info = next_line();
+    EXPECT_EQ(info_field(info, "cp"), c.score == std::string("cp 1") ? "20000" : "-20000") << info;
+    until("bestmove ");
   }
   quit();
 }

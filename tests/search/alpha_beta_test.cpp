@@ -115,9 +115,9 @@ class AlphaBetaTablebase : public SearchTest {
   }
 };
 
-// Black to move, in check, in KQvK: lost. A probe is made only outside the PV. The loss
-// counts from the ply of the table position, as a mate does, so that the same position
-// read from the hash table at another ply never drifts into the range of real mates.
+// Black to move, in check, in KQvK: lost. The loss counts from the ply of the table
+// position, as a mate does, so that the same position read from the hash table at another
+// ply never drifts into the range of real mates.
 TEST_F(AlphaBetaTablebase, LossWindow) {
   ASSERT_GE(tb_piece_limit, 3);
   Position pos = position_from("4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1");
@@ -131,7 +131,9 @@ TEST_F(AlphaBetaTablebase, LossWindow) {
   EXPECT_EQ(e.score, loss);
   ASSERT_TRUE(tt_probe(pos.key, 5, e));
   EXPECT_EQ(e.score, 5 - SCORE_TB_WIN);
-  EXPECT_GT(alpha_beta(on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), loss);  // PV: no probe
+  // A PV node searches its line, but reports no more than the proven loss.
+  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), loss);
+  EXPECT_GT(frame_at(1)->pv_length, 0);
 
   // Below the proven loss the node is searched on under beta = -30870 (the check keeps
   // static pruning away), so its fail-soft result is a lower bound at or above it.

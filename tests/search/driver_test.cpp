@@ -16,10 +16,11 @@ namespace {
 
 class Driver : public SearchTest {
  protected:
+  // The lines of finished iterations; a slow machine's currmove lines left out.
   static std::vector<std::string> info_lines(const std::string& out) {
     std::vector<std::string> r;
     for (const std::string& l : lines_of(out))
-      if (l.rfind("info ", 0) == 0) r.push_back(l);
+      if (l.rfind("info ", 0) == 0 && l.find(" currmove ") == std::string::npos) r.push_back(l);
     return r;
   }
   static std::string last_line(const std::string& out) { return lines_of(out).back(); }
@@ -64,7 +65,8 @@ TEST_F(Driver, InfoLineScoreFormats) {
   testing::internal::CaptureStdout();
   print_info(pos, 7, 0, 25, pv, 2);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(std::regex_match(out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ pv e2e4 g1f3\n")))
+  EXPECT_TRUE(std::regex_match(
+      out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv e2e4 g1f3\n")))
       << out;
   multi_pv = 3;
   testing::internal::CaptureStdout();
@@ -105,11 +107,12 @@ TEST_F(Driver, DepthOnePrintsOneLineThenBestmove) {
   EXPECT_EQ(lines[1], "bestmove " + pv_first_move(lines[0]));
 }
 
-TEST_F(Driver, NoLegalMoveAnswersNullMove) {
-  Position pos = position_from("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(search_output(pos, depth_limit(5)), "bestmove 0000\n");
+// The interface learns from the score line why there is no move.
+TEST_F(Driver, NoLegalMoveReportsTheResultAndAnswersNullMove) {
+  Position stalemate = position_from("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(search_output(stalemate, depth_limit(5)), "info depth 0 score cp 0\nbestmove 0000\n");
   Position mated = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-  EXPECT_EQ(search_output(mated, depth_limit(5)), "bestmove 0000\n");
+  EXPECT_EQ(search_output(mated, depth_limit(5)), "info depth 0 score mate 0\nbestmove 0000\n");
 }
 
 TEST_F(Driver, MateIsReportedAndPlayed) {
@@ -117,6 +120,19 @@ TEST_F(Driver, MateIsReportedAndPlayed) {
   const std::string out = search_output(pos, depth_limit(6));
   const std::vector<std::string> info = info_lines(out);
   ASSERT_EQ(info.size(), 6u);
+  EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
+  EXPECT_EQ(last_line(out), "bestmove a1a8");
+}
+
+// With a clock, a proven mate is settled once the search has gone past twice its distance:
+// no line for every depth up to the last.
+TEST_F(Driver, ClockedSearchStopsOnceAMateIsSettled) {
+  Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  SearchLimits limits = {};
+  limits.wtime = limits.btime = 3600000;
+  const std::string out = search_output(pos, limits);
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_EQ(info.size(), 3u) << out;  // mate in one ply: depths 1 to 3
   EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
@@ -230,17 +246,11 @@ TEST_F(Driver, SearchLeavesThePositionUnchanged) {
   EXPECT_EQ(std::memcmp(&pos, &before, offsetof(Position, history)), 0);
 }
 
-TEST_F(Driver, InfiniteSearchEndsAfterTheLastDepth) {
+TEST_F(Driver, NoIterationGoesPastTheLastDepth) {
   Position pos = position_from("8/8/8/4k3/8/8/8/4K3 w - - 0 1");  // bare kings: every depth is cheap
-  SearchLimits limits = {};
-  limits.infinite = 1;
-  const std::string out = search_output(pos, limits);
-  const std::vector<std::string> info = info_lines(out);
+  const std::vector<std::string> info = info_lines(search_output(pos, depth_limit(1000)));
   ASSERT_EQ(info.size(), 127u);
   EXPECT_EQ(info.back().rfind("info depth 127 ", 0), 0u);
-  EXPECT_EQ(last_line(out), "bestmove " + pv_first_move(info.back()));
-  // A depth beyond the last one is held to it.
-  EXPECT_EQ(info_lines(search_output(pos, depth_limit(1000))).size(), 127u);
 }
 
 class DriverTablebase : public Driver {
@@ -269,7 +279,7 @@ TEST_F(DriverTablebase, RootInTheTablesIsAnsweredWithoutSearch) {
   Position castling = position_from("4k3/8/8/8/8/8/8/3QK2R w K - 0 1");
   EXPECT_GT(info_lines(search_output(castling, depth_limit(3))).size(), 1u);
   Position mated = position_from("4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(search_output(mated, depth_limit(3)), "bestmove 0000\n");
+  EXPECT_EQ(search_output(mated, depth_limit(3)), "info depth 0 score mate 0\nbestmove 0000\n");
 }
 
 std::string nodes_line(const std::string& out) {

@@ -254,9 +254,11 @@ TEST_F(LevelSearch, MovesAreLegalAndVaryWithTheSeed) {
 }
 
 TEST_F(LevelSearch, AFixedSeedReplaysTheSameGame) {
-  // Everything but the clock readings must repeat.
+  // Everything but the clock readings must repeat, and the currmove lines that a slow
+  // machine prints once a second has passed.
   auto without_times = [](const std::string& out) {
-    return std::regex_replace(out, std::regex(" nps [0-9]+ time [0-9]+"), "");
+    const std::string lines = std::regex_replace(out, std::regex("info depth [0-9]+ currmove [^\n]*\n"), "");
+    return std::regex_replace(lines, std::regex(" nps [0-9]+ time [0-9]+"), "");
   };
   for (int elo : {LEVEL_ELO_MIN, 1500}) {
     SCOPED_TRACE(elo);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "position/position.h"
+#include "test_support.h"
+
 namespace {
 
 SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields) {
@@ -54,10 +59,12 @@ TEST(TimeManagement, WorkedTable) {
       {"mate 3 movetime 1000", limits_of({{"mate", 3}, {"movetime", 1000}}), WHITE, 990, 990},
       // The increment is scaled in 64 bits: a huge one from a GUI must not overflow.
       {"huge increment", limits_of({{"wtime", 60000}, {"winc", 2000000000}}), WHITE, 23960, 23960},
-      // Move Overhead comes off a given clock (and a fixed move time) before anything
-      // else; a missing clock stays the short default.
-      {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 2356, 7068, 1000},
-      {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 960, 960, 500},
+      // Move Overhead is lost on every move the game may still last (50 moves, or the
+      // movestogo), less the quarter of the increment the plan leaves unspent; a missing
+      // clock stays the short default.
+      {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 396, 1188, 1000},
+      {"wtime 60000 winc 1000, overhead 500", limits_of({{"wtime", 60000}, {"winc", 1000}}), WHITE, 2646, 7938, 500},
+      {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 1160, 1160, 500},
       {"wtime 10000 movestogo 1, overhead 5000", limits_of({{"wtime", 10000}, {"movestogo", 1}}), WHITE, 1960, 1960,
        5000},
       {"overhead beyond the clock", limits_of({{"wtime", 300}}), WHITE, 5, 10, 5000},
@@ -73,6 +80,80 @@ TEST(TimeManagement, WorkedTable) {
     EXPECT_EQ(b.hard_limit, c.hard) << c.name;
   }
   move_overhead_ms = 0;
+}
+
+// Whatever the clock, the increment and the overhead, no move spends the reserve or its own
+// overhead, and the moves the plan expects, each with its overhead, fit in the clock.
+TEST(TimeManagement, ThePlanKeepsTheReserveAndTheOverheadOfEveryExpectedMove) {
+  for (int32_t clock : {150, 400, 1000, 3000, 8000, 30000, 60000, 600000}) {
+    for (int32_t inc : {0, 50, 1000}) {
+      for (int32_t overhead : {0, 10, 150, 200, 1000}) {
+        move_overhead_ms = overhead;
+        TimeBudget b;
+        allocate_time(b, limits_of({{"wtime", clock}, {"winc", inc}}), WHITE);
+        SCOPED_TRACE(std::to_string(clock) + "+" + std::to_string(inc) + " overhead " + std::to_string(overhead));
+        const int64_t spendable = clock - TIME_RESERVE_MS - overhead;
+        // The floors (a first iteration always runs) apply only where nothing is left.
+        if (spendable >= 10) {
+          EXPECT_LE(b.hard_limit, spendable);
+        }
+        EXPECT_LE(b.soft_limit, b.hard_limit);
+        // Sudden death with room for the overheads of the longest plan (60 moves): 25
+        // moves at the soft limit, each with its overhead, leave the reserve.
+        if (inc == 0 && clock - TIME_RESERVE_MS >= 60 * (overhead + 10)) {
+          EXPECT_LE((b.soft_limit + overhead) * 25, clock - TIME_RESERVE_MS);
+        }
+      }
+    }
+  }
+  move_overhead_ms = 0;
+}
+
+// The interface's lag is read off the clocks of two moves of one game: what should be left
+// (clock - time to bestmove + increment) against what the next go brings.
+TEST(TimeManagement, LagIsLearntFromConsecutiveMovesOfAGame) {
+  init_core_tables();
+  static Position pos, other;  // large records: not on the stack
+  pos = position_from(START_FEN);
+  LagWatch w = {false, 0, 0, 0, 0, 0, -1, 0, 0};
+  uint64_t now = 100000;
+  int32_t clock = 30000;
+  const int32_t lag = 150;
+  const int moves[][2] = {{12, 28}, {52, 36}, {6, 21}, {57, 42}};  // e2e4 e7e5 g1f3 b8c6
+  for (int i = 0; i < 4; i += 2) {
+    lag_watch_go(w, limits_of({{"wtime", clock}}), pos, now);
+    const int64_t think = 400;
+    now += think;
+    lag_watch_answered(w, now);
+    clock -= static_cast<int32_t>(think) + lag;
+    make_move(pos, encode_move(moves[i][0], moves[i][1], KIND_QUIET));
+    make_move(pos, encode_move(moves[i + 1][0], moves[i + 1][1], KIND_QUIET));
+    now += 1000;  // the opponent's move costs us nothing
+  }
+  lag_watch_go(w, limits_of({{"wtime", clock}}), pos, now);
+  EXPECT_EQ(w.lag, lag);
+  EXPECT_EQ(w.samples, 2);
+
+  // The plan keeps it back like a Move Overhead of the same size.
+  lag_watch = w;
+  TimeBudget learnt, told;
+  allocate_time(learnt, limits_of({{"wtime", 30000}}), WHITE);
+  lag_watch = {};
+  move_overhead_ms = lag;
+  allocate_time(told, limits_of({{"wtime", 30000}}), WHITE);
+  move_overhead_ms = 0;
+  EXPECT_EQ(learnt.soft_limit, told.soft_limit);
+  EXPECT_EQ(learnt.hard_limit, told.hard_limit);
+
+  // Another game, a ponder search or a clock that grew (a new time control) teach nothing.
+  other = position_from("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  LagWatch fresh = {false, 0, 0, 0, 0, 0, -1, 0, 0};
+  lag_watch_go(fresh, limits_of({{"wtime", 30000}}), pos, now);
+  lag_watch_answered(fresh, now + 100);
+  lag_watch_go(fresh, limits_of({{"wtime", 20000}}), other, now + 200);
+  EXPECT_EQ(fresh.samples, 0);
+  lag_watch_go(w, limits_of({{"wtime", clock}, {"ponder", 1}}), pos, now);
+  EXPECT_FALSE(w.armed);
 }
 
 // While the GUI ponders no limit runs; the go's own limits start at the ponderhit.

@@ -34,19 +34,24 @@ class TablebaseProtocol : public testing::Test {
 
 TEST_F(TablebaseProtocol, GoInsideTheTablesPlaysTheTableMove) {
   engine_send(e_, "setoption name SyzygyPath value " + shared_path("syzygy"));
+  EXPECT_EQ(next_line(), "info string Syzygy tables: 48 found in " + shared_path("syzygy") + ", up to 5 pieces");
   engine_send(e_, "position fen 8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1");
   engine_send(e_, "go wtime 10000 btime 10000");
   EXPECT_EQ(next_line(), "info depth 1 seldepth 1 score cp 0 nodes 1 tbhits 1 pv b7b8n");
   EXPECT_EQ(next_line(), "bestmove b7b8n");
   engine_send(e_, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
   engine_send(e_, "go depth 3");
+  EXPECT_EQ(next_line(), "info depth 0 score mate 0");
   EXPECT_EQ(next_line(), "bestmove 0000");
   quit();
 }
 
 TEST_F(TablebaseProtocol, WithoutTablesTheSameRootIsSearched) {
   for (const std::string& setting : {std::string(), "setoption name SyzygyPath value " + testing::TempDir()}) {
-    if (!setting.empty()) engine_send(e_, setting);
+    if (!setting.empty()) {
+      engine_send(e_, setting);
+      EXPECT_EQ(next_line(), "info string Syzygy tables: none found in " + testing::TempDir());
+    }
     engine_send(e_, "position fen 8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1");
     engine_send(e_, "go depth 2");
     std::string first = next_line();
@@ -140,10 +145,18 @@ TEST_F(TablebasePathChanges, EachPathAnswersFromItsOwnTablesAndNothingReachesSta
       // Within its three-piece limit, but without a KRvK table: searched, not answered
       // from tables of an earlier path.
       {only_kqvk_, false, true, false},
-      {"<empty>", false, true, false},  // the announced default changes nothing
+      // The announced default and an empty value (how python-chess clears the option)
+      // turn the tables off; when they are off already, nothing changes.
+      {"<empty>", false, false, false},
+      {shared_path("syzygy"), true, true, true},
+      {"", false, false, false},
+      {"", false, false, false},
   };
   for (const Step& s : steps) {
     engine_send(e_, "setoption name SyzygyPath value " + s.path);
+    std::string said;
+    EXPECT_TRUE(engine_read_line(e_, said));
+    EXPECT_EQ(said.rfind("info string Syzygy tables", 0), 0u) << said;
     EXPECT_EQ(answered_by_table(KQRVKR), s.kqrvkr) << s.path;
     EXPECT_EQ(answered_by_table(KQVK), s.kqvk) << s.path;
     EXPECT_EQ(answered_by_table(KRVK), s.krvk) << s.path;

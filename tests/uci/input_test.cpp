@@ -16,6 +16,7 @@ class InputReader : public ::testing::Test {
     pipe_ = stdin_pipe_open();
     ASSERT_GE(pipe_.writer, 0);
     search_state.stop = false;
+    input_search_answered();
   }
   void TearDown() override { stdin_pipe_restore(pipe_); }
 
@@ -103,6 +104,28 @@ TEST_F(InputReader, PollerAnswersIsreadyStopsOnStopAndQueuesTheRest) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
   EXPECT_TRUE(search_state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"position startpos", "go depth 3"}));
+}
+
+// After a ponder miss a GUI sends stop and isready, and takes the next bestmove after
+// readyok as the answer to the new position: so after a stop nothing is answered before
+// the stopped search's bestmove, isready included.
+TEST_F(InputReader, LinesAfterAStopWaitForTheBestmove) {
+  stdin_pipe_write(pipe_, "isready\nstop\nisready\nposition startpos\n");
+  testing::internal::CaptureStdout();
+  poll_input();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");  // the isready before the stop
+  EXPECT_TRUE(search_state.stop);
+  EXPECT_EQ(queued(), (std::vector<std::string>{"isready", "position startpos"}));
+  // Once bestmove is out, the next search answers isready at once again.
+  input_search_answered();
+  search_state.stop = false;
+  static char line[LONG_LINE_SIZE];
+  while (pending_pop(line)) {
+  }
+  stdin_pipe_write(pipe_, "isready\n");
+  testing::internal::CaptureStdout();
+  poll_input();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
 }
 
 TEST_F(InputReader, PollerQueuesQuitAfterSettingTheStopFlag) {

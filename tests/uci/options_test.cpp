@@ -33,6 +33,9 @@ const char* const UCI_REPLY =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 1000 max 1900\n"
     "option name EvalFile type string default <embedded>\n"
+    "option name UCI_ShowWDL type check default false\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
     "uciok\n";
 
 TEST(EngineOptions, UciReplyIsTheSameWhateverWasSet) {
@@ -189,19 +192,25 @@ TEST(EngineOptions, StyleRebuildsTheTablesAndTheCurrentPositionsScore) {
   EXPECT_EQ(pst_score[make_piece(WHITE, KNIGHT)][27], pesto);
 }
 
-TEST(EngineOptions, SyzygyPathIgnoresEmptyValuesAndKeepsTheEarlierTables) {
+// python-chess clears the option with an empty value; "<empty>" is the announced default.
+TEST(EngineOptions, SyzygyPathEmptyValuesTurnTheTablesOff) {
   init_engine_tables();
+  static Position pos;
   std::string path = shared_path("syzygy");
-  cmd_setoption(("setoption name SyzygyPath value " + path).c_str());
-  EXPECT_STREQ(syzygy_path, path.c_str());
-  int limit = tb_piece_limit;
-  EXPECT_GE(limit, 3);
   for (const char* line : {"setoption name SyzygyPath value <empty>", "setoption name SyzygyPath value    ",
                            "setoption name SyzygyPath value"}) {
-    cmd_setoption(line);
-    EXPECT_EQ(tb_piece_limit, limit) << line;
-    EXPECT_STREQ(syzygy_path, path.c_str()) << line;
+    EXPECT_EQ(run_line(("setoption name SyzygyPath value " + path).c_str(), pos),
+              "info string Syzygy tables: 48 found in " + path + ", up to 5 pieces\n");
+    EXPECT_STREQ(syzygy_path, path.c_str());
+    EXPECT_EQ(tb_piece_limit, 5);
+    EXPECT_EQ(run_line(line, pos), "info string Syzygy tables off\n") << line;
+    EXPECT_EQ(tb_piece_limit, 0) << line;
+    EXPECT_STREQ(syzygy_path, "") << line;
   }
+  // Without a value the line changes nothing.
+  cmd_setoption(("setoption name SyzygyPath value " + path).c_str());
+  EXPECT_EQ(run_line("setoption name SyzygyPath", pos), "");
+  EXPECT_EQ(tb_piece_limit, 5);
   // A longer path than the option holds is cut, not overrun.
   cmd_setoption(("setoption name SyzygyPath value " + std::string(6000, 'z')).c_str());
   EXPECT_EQ(std::string(syzygy_path), std::string(SYZYGY_PATH_SIZE - 1, 'z'));
@@ -214,11 +223,13 @@ TEST(EngineOptions, BookFileTakesTheRestOfTheLineAndSwitchesTheBook) {
   static Position pos;
   std::string path = testing::TempDir() + "quorvik book with blanks.bin";
   ASSERT_TRUE(write_start_book(path));
-  run_line(("setoption name BookFile value   " + path).c_str(), pos);
+  EXPECT_EQ(run_line(("setoption name BookFile value   " + path).c_str(), pos),
+            "info string book " + path + ": 1 entry, OwnBook on\n");
   EXPECT_TRUE(own_book);
   run_line("position startpos", pos);
-  EXPECT_EQ(run_line("go depth 1", pos), "bestmove e2e4\n");
-  run_line(("setoption name BookFile value " + path + ".missing").c_str(), pos);
+  EXPECT_EQ(run_line("go depth 1", pos), "info string book move e2e4\nbestmove e2e4\n");
+  EXPECT_EQ(run_line(("setoption name BookFile value " + path + ".missing").c_str(), pos),
+            "info string book " + path + ".missing: not a readable Polyglot book, OwnBook off\n");
   EXPECT_FALSE(own_book);
   std::remove(path.c_str());
 }

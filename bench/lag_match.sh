@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Self-play under a slow link: both sides are the engine behind bench/lag.sh, which holds
+# every bestmove back so that the tournament manager charges the delay to the clock, as
+# GUIs that lose time between moves do. Prints the games lost on time and the lowest clock
+# any side had left after a move. For development only; the test command never runs it.
+#
+#   bench/lag_match.sh [--engine BINARY] [--tc TC] [--games N] [--lag MS]
+#                      [--overhead MS] [--concurrency N] [--pgn FILE]
+#
+# --engine      the engine (default build/quorvik)
+# --tc          time control, seconds+increment (default 30+0)
+# --games       number of games, rounded up to an even number (default 20)
+# --lag         milliseconds each bestmove is held back (default 150)
+# --overhead    the Move Overhead option of both sides (default: not set)
+# --concurrency games played at the same time (default 4)
+# --pgn         also keep the games in this file
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/bench/lib.sh"
+shared="$(cd "$root/.." && pwd)/shared"
+fastchess="$shared/tools/fastchess"
+openings="$shared/data/openings-8ply.epd"
+
+engine="$root/build/quorvik"
+tc="30+0"
+games=20
+lag=150
+overhead=""
+concurrency=4
+pgn=""
+
+usage() {
+  sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --engine) engine="$2"; shift 2 ;;
+    --tc) tc="$2"; shift 2 ;;
+    --games) games="$2"; shift 2 ;;
+    --lag) lag="$2"; shift 2 ;;
+    --overhead) overhead="$2"; shift 2 ;;
+    --concurrency) concurrency="$2"; shift 2 ;;
+    --pgn) pgn="$2"; shift 2 ;;
+    *) usage ;;
+  esac
+done
+
+for f in "$fastchess" "$openings" "$engine"; do
+  if [ ! -e "$f" ]; then
+    echo "missing $f" >&2
+    exit 1
+  fi
+done
+
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+engine="$(absolute "$engine")"
+if [ -n "$pgn" ]; then pgn="$(absolute "$pgn")"; fi
+workdir="$(mktemp -d)"
+trap 'rm -rf "$workdir"' EXIT
+
+options=()
+if [ -n "$overhead" ]; then options=("option.Move Overhead=$overhead"); fi
+rounds=$(( (games + 1) / 2 ))
+echo "$rounds openings x 2 colours at $tc, bestmove held back ${lag} ms, Move Overhead ${overhead:-default}" >&2
+cd "$workdir"
+"$fastchess" -engine "cmd=$root/bench/lag.sh" "args=$engine $lag" name=a \
+  -engine "cmd=$root/bench/lag.sh" "args=$engine $lag" name=b \
+  -each "tc=$tc" "${options[@]}" -rounds "$rounds" -games 2 -repeat -concurrency "$concurrency" \
+  -openings "file=$openings" format=epd order=random -srand 3 -pgnout file=games.pgn timeleft=true \
+  >match.log 2>&1 || {
+  tail -n 20 match.log >&2
+  echo "the match did not finish" >&2
+  exit 1
+}
+if [ -n "$pgn" ]; then cp games.pgn "$pgn"; fi
+
+played="$(grep -c '^Finished game' match.log || true)"
+# The clock after each move is the comment's tl= field, in seconds.
+lowest="$(grep -o 'tl=[0-9.]*s' games.pgn | tr -d 'tl=s' | sort -g | head -n 1)"
+per_game="$(awk '/^\[Event/{ if (m != "") print m; m = "" } { while (match($0, /tl=[0-9.]+s/)) { v = substr($0, RSTART + 3, RLENGTH - 4) + 0; if (m == "" || v < m) m = v; $0 = substr($0, RSTART + RLENGTH) } } END { if (m != "") print m }' games.pgn | sort -g)"
+echo "games: $played"
+echo "lost on time or forfeited: $(count_forfeits match.log)"
+echo "lowest clock left after a move: ${lowest:-?} s"
+echo "lowest clock of each game, median: $(echo "$per_game" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "?" }') s"
