@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,11 @@ TEST_F(Levels, PonderSearchmovesAndMateWorkAtALevel) {
   send("go mate 3");
   const std::vector<std::string> info = info_lines_of(until("bestmove "));
   ASSERT_FALSE(info.empty());
-  EXPECT_NE(info.back().find(" score mate 3 "), std::string::npos) << info.back();
+  // On many threads a deeper helper may prove the shorter mate in 2 first.
+  const size_t at = info.back().find(" score mate ");
+  ASSERT_NE(at, std::string::npos) << info.back();
+  const int moves = std::atoi(info.back().c_str() + at + 12);
+  EXPECT_TRUE(moves >= 1 && moves <= 3) << info.back();
   quit();
 }
 
