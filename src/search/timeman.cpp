@@ -79,7 +79,10 @@ void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed) {
   budget.hard_limit = budget.ponderhit_hard >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_hard;
 }
 
-int32_t planned_overhead() { return move_overhead_ms > lag_watch.lag ? move_overhead_ms : lag_watch.lag; }
+int32_t planned_overhead() {
+  const int32_t learnt = lag_watch.lag + lag_watch.lag / 4;
+  return move_overhead_ms > learnt ? move_overhead_ms : learnt;
+}
 
 void lag_watch_go(LagWatch& w, const SearchLimits& limits, const Position& pos, uint64_t now) {
   const int64_t clock = pos.side == WHITE ? limits.wtime : limits.btime;

@@ -26,8 +26,10 @@ constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
 constexpr int64_t TIME_RESERVE_MS = 100;
 // Without movestogo the overhead is kept back for this many moves at least: a game without
 // increment may go on long after the moves the plan spends its time on, and each move
-// costs the overhead however little it thinks.
-constexpr int64_t OVERHEAD_HORIZON_MOVES = 50;
+// costs the overhead however little it thinks. One self-play game in ten at 30+0 lasts
+// beyond 100 moves, and a clock down to the kept-back time lasts that many moves more: 50
+// flagged one game in twenty at 30+0 behind a 150 ms lag with Move Overhead 200.
+constexpr int64_t OVERHEAD_HORIZON_MOVES = 100;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 
@@ -65,7 +67,8 @@ void lag_watch_go(LagWatch& w, const SearchLimits& limits, const Position& pos, 
 // Its bestmove went out at now.
 void lag_watch_answered(LagWatch& w, uint64_t now);
 
-// What the clock plan keeps back per move: the option, or the measured lag when larger.
+// What the clock plan keeps back per move: the option, or the measured lag and a quarter
+// more when larger (a lag is learnt from past moves, and the next ones may lose more).
 int32_t planned_overhead();
 
 // The interface's move was the predicted one: the clock limits start now, elapsed ms after
