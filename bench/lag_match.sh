@@ -79,9 +79,13 @@ if [ -n "$pgn" ]; then cp games.pgn "$pgn"; fi
 
 played="$(grep -c '^Finished game' match.log || true)"
 # The clock after each move is the comment's tl= field, in seconds.
-lowest="$(grep -o 'tl=[0-9.]*s' games.pgn | tr -d 'tl=s' | sort -g | head -n 1)"
+# awk rather than head takes the first: head would close the pipe early, and under
+# pipefail the summary would end there.
+lowest="$(grep -o 'tl=[0-9.]*s' games.pgn | tr -d 'tl=s' | sort -g | awk 'NR == 1')"
 per_game="$(awk '/^\[Event/{ if (m != "") print m; m = "" } { while (match($0, /tl=[0-9.]+s/)) { v = substr($0, RSTART + 3, RLENGTH - 4) + 0; if (m == "" || v < m) m = v; $0 = substr($0, RSTART + RLENGTH) } } END { if (m != "") print m }' games.pgn | sort -g)"
 echo "games: $played"
 echo "lost on time or forfeited: $(count_forfeits match.log)"
 echo "lowest clock left after a move: ${lowest:-?} s"
 echo "lowest clock of each game, median: $(echo "$per_game" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "?" }') s"
+# The lag alone drains a clock without increment: the longest game says how far it reached.
+echo "longest game, plies after the opening: $(grep -o '^\[PlyCount "[0-9]*"' games.pgn | grep -o '[0-9][0-9]*' | sort -n | awk 'END { print $1 + 0 }')"
