@@ -48,7 +48,7 @@ static inline void count_node(SearchThread& t) {
   if (n & (POLL_INTERVAL - 1)) return;
   if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
   if (search_state.last_depth_done.load(std::memory_order_relaxed)) search_state.stop = true;
-  if (!search_state.quiet) poll_input();
+  if (search_state.read_input) poll_input();
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.

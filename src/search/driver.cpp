@@ -495,6 +495,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   search_state.stop = false;
   search_state.pondering = limits.ponder != 0;
   search_state.quiet = limits.quiet != 0;
+  search_state.read_input = !limits.quiet && !limits.leave_input;
   search_state.best_move = MOVE_NONE;
   search_state.nodes = 0;
   t.nodes.store(0, std::memory_order_relaxed);
@@ -595,7 +596,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     if (on_clock && complete && mate_settled(best_score, depth)) break;
     if (elapsed_ms() >= time_budget.soft_limit) break;
     if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
-    if (!search_state.quiet) poll_input();
+    if (search_state.read_input) poll_input();
     if (search_stopped()) break;
   }
   // Decided before the helpers are told to stop, which sets the same flag as a stop from

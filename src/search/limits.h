@@ -27,6 +27,9 @@ struct SearchLimits {
   // flag: a search run by a program rather than an interface (the data generator): no
   // info or bestmove lines, and standard input is left alone.
   int32_t quiet;
+  // flag: the search reads no input, which waits for the command loop. The benchmark's
+  // node count is its signature: a stop or quit typed behind it must not cut it short.
+  int32_t leave_input;
 };
 
 // What the threads of a search share. Only the main thread writes it; the others read stop.
@@ -37,6 +40,7 @@ struct SearchState {
   // The interface ponders: cleared by ponderhit, stop or quit; bestmove waits for that.
   bool pondering;
   bool quiet;  // the go's quiet flag
+  bool read_input;  // the poller runs during the search: neither quiet nor leave_input
   Move best_move;
   uint64_t nodes;  // of every thread, once the search has ended; read by the benchmark
   // How many threads search each iteration depth at the moment: the helpers choose their

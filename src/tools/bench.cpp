@@ -32,6 +32,7 @@ void run_bench(int depth) {
     tt_clear();
     SearchLimits limits = {};
     limits.depth = depth;
+    limits.leave_input = 1;
     // One thread whatever the Threads option says: the node count is the signature.
     run_search(pos, limits, 1);
     total += search_state.nodes;

@@ -153,6 +153,22 @@ TEST_F(Protocol, BenchArgumentSearchesFivePositionsAtItsDepthAndExits) {
   }
 }
 
+// The bench's node count is its signature: typed at the prompt with stop and quit right
+// behind it, as a pipe delivers them, it counts what the command-line bench counts.
+TEST_F(Protocol, TypedBenchIsNotCutShortByTheLinesBehindIt) {
+  const char* depth = SANITIZED_BUILD ? "4" : "7";
+  start({"bench", depth});
+  const std::string signature = until("Nodes ").back();
+  expect_clean_exit();
+  engine_stop(engine_);
+  start();
+  engine_send(engine_, std::string("bench ") + depth);
+  engine_send(engine_, "stop");
+  engine_send(engine_, "quit");
+  EXPECT_EQ(until("Nodes ").back(), signature);
+  expect_clean_exit();
+}
+
 TEST_F(Protocol, GoWithDepthMovetimeAndClocksAnswersLegalMoves) {
   start();
   const char* position = "position startpos moves d2d4 g8f6 c2c4";
