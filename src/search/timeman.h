@@ -26,10 +26,11 @@ constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
 constexpr int64_t TIME_RESERVE_MS = 100;
 // Without movestogo the overhead is kept back for this many moves at least: a game without
 // increment may go on long after the moves the plan spends its time on, and each move
-// costs the overhead however little it thinks. One self-play game in ten at 30+0 lasts
-// beyond 100 moves, and a clock down to the kept-back time lasts that many moves more: 50
-// flagged one game in twenty at 30+0 behind a 150 ms lag with Move Overhead 200.
-constexpr int64_t OVERHEAD_HORIZON_MOVES = 100;
+// costs the overhead however little it thinks. Self-play at 30+0 behind a 150 ms lag with
+// Move Overhead 200 reached the kept-back time by move 30 and then drained it by the lag
+// alone; three games in twenty lasted beyond 130 moves, and 50 moves flagged one game in
+// twenty, 100 moves one (at move 148).
+constexpr int64_t OVERHEAD_HORIZON_MOVES = 120;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 

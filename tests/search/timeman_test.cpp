@@ -59,12 +59,12 @@ TEST(TimeManagement, WorkedTable) {
       {"mate 3 movetime 1000", limits_of({{"mate", 3}, {"movetime", 1000}}), WHITE, 990, 990},
       // The increment is scaled in 64 bits: a huge one from a GUI must not overflow.
       {"huge increment", limits_of({{"wtime", 60000}, {"winc", 2000000000}}), WHITE, 23960, 23960},
-      // Move Overhead is lost on every move the game may still last (100 moves, or the
+      // Move Overhead is lost on every move the game may still last (120 moves, or the
       // movestogo), less the quarter of the increment the plan leaves unspent; a missing
       // clock stays the short default.
       {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 5, 10, 1000},
-      {"wtime 60000, overhead 200", limits_of({{"wtime", 60000}}), WHITE, 1596, 4788, 200},
-      {"wtime 60000 winc 1000, overhead 500", limits_of({{"wtime", 60000}, {"winc", 1000}}), WHITE, 2146, 6438, 500},
+      {"wtime 60000, overhead 200", limits_of({{"wtime", 60000}}), WHITE, 1436, 4308, 200},
+      {"wtime 60000 winc 1000, overhead 500", limits_of({{"wtime", 60000}, {"winc", 1000}}), WHITE, 1946, 5838, 500},
       {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 1160, 1160, 500},
       {"wtime 10000 movestogo 1, overhead 5000", limits_of({{"wtime", 10000}, {"movestogo", 1}}), WHITE, 1960, 1960,
        5000},
