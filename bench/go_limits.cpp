@@ -89,15 +89,7 @@ int main(int argc, char** argv) {
   // The poller reads a pipe that only this program writes to.
   input = stdin_pipe_open();
   if (input.writer < 0) return 1;
-  // The searches' info and bestmove lines are not the figures.
-#ifdef _WIN32
-  const char* const NULL_DEVICE = "NUL";
-#else
-  const char* const NULL_DEVICE = "/dev/null";
-#endif
-  const int figures = dup(1);
-  const int null_fd = open(NULL_DEVICE, O_WRONLY);
-  dup2(null_fd, 1);
+  const int figures = stdout_to_null();
 
   std::vector<double> ratios[VARIANT_COUNT];
   uint64_t plain_nodes = 0;

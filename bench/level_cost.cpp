@@ -94,14 +94,7 @@ int main(int argc, char** argv) {
   pool_init();
   StdinPipe input = stdin_pipe_open();
   if (input.writer < 0) return 1;
-  // The searches' info and bestmove lines are not the figures.
-#ifdef _WIN32
-  const char* const NULL_DEVICE = "NUL";
-#else
-  const char* const NULL_DEVICE = "/dev/null";
-#endif
-  const int figures = dup(1);
-  dup2(open(NULL_DEVICE, O_WRONLY), 1);
+  const int figures = stdout_to_null();
 
   const double screen = screen_micros(rounds);
   const double glance = glance_micros(rounds);

@@ -299,13 +299,7 @@ int main(int argc, char** argv) {
   // The poller reads a pipe that nobody writes to.
   StdinPipe input = stdin_pipe_open();
   if (input.writer < 0) return 1;
-#ifdef _WIN32
-  const char* const NULL_DEVICE = "NUL";
-#else
-  const char* const NULL_DEVICE = "/dev/null";
-#endif
-  report = fdopen(dup(1), "w");
-  dup2(open(NULL_DEVICE, O_WRONLY), 1);
+  report = fdopen(stdout_to_null(), "w");
   const int status = vote_file ? run_rules(vote_file, counts[0], movetime, count, check_depth)
                      : stop    ? run_stop(counts[0], rounds, input)
                      : ttd     ? run_ttd(counts, depth, rounds)

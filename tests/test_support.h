@@ -59,14 +59,6 @@ inline Position position_from(const char* fen) {
   return pos;
 }
 
-// The prober separates the directories of a path list by ';' on Windows, where drive
-// letters hold ':', and by ':' elsewhere.
-#ifdef _WIN32
-constexpr const char* PATH_LIST_SEPARATOR = ";";
-#else
-constexpr const char* PATH_LIST_SEPARATOR = ":";
-#endif
-
 // Sanitizer builds run the same tests with smaller perft depths and shorter searches.
 #ifdef QUORVIK_SANITIZE
 constexpr bool SANITIZED_BUILD = true;

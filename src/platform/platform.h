@@ -36,6 +36,14 @@ struct PlatformThread {
 // every system's own default is either smaller or unknown.
 constexpr size_t THREAD_STACK_BYTES = size_t(8) << 20;
 
+// What separates the directories of a path list (the Syzygy path): ';' on Windows, where
+// drive letters hold ':'.
+#ifdef _WIN32
+constexpr char PATH_LIST_SEPARATOR = ';';
+#else
+constexpr char PATH_LIST_SEPARATOR = ':';
+#endif
+
 // ---- Functions -------------------------------------------------------------
 
 // Milliseconds of a monotonic clock (arbitrary origin).

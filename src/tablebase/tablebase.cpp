@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "tablebase/fathom.h"
 
 int32_t tb_piece_limit = 0;
@@ -72,12 +73,6 @@ constexpr int WDL_OFFSET = 2;
 // Fathom's promotion codes (1 queen .. 4 knight) as our promotion types (1 knight .. 4 queen).
 constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
 
-// The prober's directory separator.
-#ifdef _WIN32
-constexpr char PATH_SEPARATOR = ';';
-#else
-constexpr char PATH_SEPARATOR = ':';
-#endif
 
 // The prober keeps its count to itself; the files it looks for are named like these.
 int32_t count_wdl_files(const char* path) {
@@ -85,7 +80,7 @@ int32_t count_wdl_files(const char* path) {
   std::string list(path);
   size_t begin = 0;
   while (begin <= list.size()) {
-    size_t end = list.find(PATH_SEPARATOR, begin);
+    size_t end = list.find(PATH_LIST_SEPARATOR, begin);
     if (end == std::string::npos) end = list.size();
     const std::string dir = list.substr(begin, end - begin);
     begin = end + 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "tablebase/fathom.h"
 #include "test_support.h"
 

@@ -9,7 +9,9 @@
 #include "platform/platform.h"
 #include "uci/input.h"
 
+#include <fcntl.h>
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -18,6 +20,24 @@
 inline void clear_pending_lines() {
   pending_lines.count = 0;
   pending_lines.head = 0;
+}
+
+// Sends standard output to the null device and returns a descriptor of what it was, for
+// the benchmark programs, whose searches print info and bestmove lines that are not their
+// figures. dup2(saved, 1) brings it back.
+inline int stdout_to_null() {
+#ifdef _WIN32
+  const char* const null_device = "NUL";
+#else
+  const char* const null_device = "/dev/null";
+#endif
+  const int saved = dup(1);
+  const int null_fd = open(null_device, O_WRONLY);
+  if (null_fd >= 0) {
+    dup2(null_fd, 1);
+    close(null_fd);
+  }
+  return saved;
 }
 
 #ifndef _WIN32
