@@ -80,6 +80,9 @@ TEST_F(Ponder, WaitingForTheGuiCostsNoProcessorTime) {
   send("go ponder depth 2");
   until("info depth 2 ");
   expect_still_pondering();
+  // On many threads the helpers wind down after the last line, which under ThreadSanitizer
+  // took over half a second of processor time; the wait that follows is what is measured.
+  std::this_thread::sleep_for(std::chrono::milliseconds(SANITIZED_BUILD ? 1000 : 200));
   const int64_t before = engine_cpu_ms(engine_);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_LT(engine_cpu_ms(engine_) - before, 300) << "the waiting engine kept a processor busy";
