@@ -131,7 +131,7 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"UCI_LimitStrength", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_limit_strength,
      "true, false: play at the strength `UCI_Elo` names instead of at full strength"},
     {"UCI_Elo", OPTION_SPIN, LEVEL_ELO_DEFAULT, nullptr, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr, set_elo,
-     "1000..2000: the rating played at while `UCI_LimitStrength` is on"},
+     "1000..1900: the rating played at while `UCI_LimitStrength` is on"},
     {"EvalFile", OPTION_STRING, 0, "<embedded>", 0, 0, nullptr, set_eval_file,
      "the network file Style `NNUE` evaluates with; `<embedded>` is the one built into the binary"},
     {"UCI_ShowWDL", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_show_wdl,
