@@ -47,22 +47,9 @@ std::string random_fen(const char* material) {
     } while (board[sq] != '.' || (*p == 'P' && (sq < 8 || sq >= 56)));
     board[sq] = white ? *p : static_cast<char>(*p - 'A' + 'a');
   }
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      char c = board[rank * 8 + file];
-      if (c == '.') {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
+  char placement[FEN_PLACEMENT_SIZE];
+  fen_placement(board, placement);
+  std::string fen = placement;
   fen += std::rand() % 2 ? " w - - 0 1" : " b - - 0 1";
   return fen;
 }

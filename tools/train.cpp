@@ -274,22 +274,9 @@ std::string record_fen(const TrainingRecord& r) {
   char board[64];
   std::memset(board, 0, sizeof board);
   for_each_piece(r, [&](int piece, int sq) { board[sq] = PIECE_LETTERS[piece]; });
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const char c = board[rank * 8 + file];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
+  char placement[FEN_PLACEMENT_SIZE];
+  fen_placement(board, placement);
+  std::string fen = placement;
   fen += r.side == WHITE ? " w - - 0 1" : " b - - 0 1";
   return fen;
 }

@@ -222,3 +222,23 @@ void copy_position(Position& dst, const Position& src) {
   std::memcpy(&dst, &src, offsetof(Position, history));
   std::memcpy(dst.history, src.history, sizeof(UndoEntry) * static_cast<size_t>(src.history_len));
 }
+
+void fen_placement(const char board[64], char* out) {
+  int n = 0;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const char c = board[rank * 8 + file];
+      if (c == 0 || !std::strchr("PNBRQKpnbrqk", c)) {
+        ++empty;
+        continue;
+      }
+      if (empty) out[n++] = static_cast<char>('0' + empty);
+      empty = 0;
+      out[n++] = c;
+    }
+    if (empty) out[n++] = static_cast<char>('0' + empty);
+    if (rank) out[n++] = '/';
+  }
+  out[n] = '\0';
+}

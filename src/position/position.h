@@ -86,6 +86,12 @@ void init_zobrist();
 // The castling field may be KQkq (X-FEN: the outermost rook) or rook files (Shredder-FEN).
 bool set_fen(Position& pos, const char* text);
 
+// The placement field of a FEN for a board of piece letters (a1 first); any other byte
+// (0, '.') is an empty square. out needs FEN_PLACEMENT_SIZE bytes. For the programs that
+// turn records of their own into positions: the trainer and the table benchmark.
+constexpr int FEN_PLACEMENT_SIZE = 64 + 7 + 1;
+void fen_placement(const char board[64], char* out);
+
 void make_move(Position& pos, Move m);
 void unmake_move(Position& pos, Move m);
 

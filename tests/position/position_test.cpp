@@ -143,6 +143,24 @@ TEST(Fen, ClockFieldsKeepTheirDigitsAndStayBounded) {
   EXPECT_LE(huge.halfmove_clock, 1000000);
 }
 
+// Boards of letters, empty squares marked either way, give the placement set_fen reads
+// back to the same board.
+TEST(Fen, PlacementOfALetterBoard) {
+  const char* const placements[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", "K7/8/8/8/8/8/8/7k",
+                                    "4k3/8/8/8/8/8/8/4K2R"};
+  for (const char* placement : placements) {
+    static Position pos;
+    ASSERT_TRUE(set_fen(pos, (std::string(placement) + " w - - 0 1").c_str())) << placement;
+    for (const char empty : {'\0', '.'}) {
+      char board[64];
+      for (int sq = 0; sq < 64; ++sq) board[sq] = pos.board[sq] == NO_PIECE ? empty : PIECE_LETTERS[pos.board[sq]];
+      char out[FEN_PLACEMENT_SIZE];
+      fen_placement(board, out);
+      EXPECT_STREQ(out, placement);
+    }
+  }
+}
+
 TEST(MoveText, Formats) {
   struct Case {
     Move move;
