@@ -55,7 +55,6 @@ for f in "$fastchess" "$openings" "$engine"; do
   fi
 done
 
-absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 engine="$(absolute "$engine")"
 if [ -n "$pgn" ]; then pgn="$(absolute "$pgn")"; fi
 workdir="$(mktemp -d)"

@@ -49,7 +49,6 @@ shift $((OPTIND - 1))
 ladder=("$@")
 [ ${#ladder[@]} -gt 0 ] || ladder=(1000 1200 1400 1600 1800 1900 full:2200)
 
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 engine="$(absolute "$engine")"
 full_engine="$(absolute "${full_engine:-$engine}")"
 fastchess="$root/../shared/tools/fastchess"

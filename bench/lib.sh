@@ -1,5 +1,8 @@
 # Shared by the match scripts; sourced, not run.
 
+# The path as an absolute one: the manager runs the engines from a folder of its own.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+
 # The games of a manager's log (the argument) that were forfeited: lost on time, by an
 # illegal move or by an engine that died or hung. The manager names the cause in each
 # game's result line.

@@ -90,7 +90,6 @@ if [ ! -x "$engine" ]; then
 fi
 
 # The manager runs in a temporary folder, so paths given relative to here are made whole.
-absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 engine="$(absolute "$engine")"
 if [ -n "$baseline" ]; then baseline="$(absolute "$baseline")"; fi
 if [ -n "$pgn" ]; then pgn="$(absolute "$pgn")"; fi
