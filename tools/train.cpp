@@ -1,5 +1,5 @@
 // The trainer: reads TrainingRecords (tools/training_data.h), trains the network of
-// src/nnue/nnue.h in floating point on every core, writes it with the engine's
+// src/nnue/architecture.h in floating point on every core, writes it with the engine's
 // quantisation and checks that the engine's integer output on a sample of positions equals
 // the quantised forward pass computed here.
 //
@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "nnue/nnue.h"
+#include "nnue/accumulator.h"
+#include "nnue/architecture.h"
+#include "nnue/network.h"
 #include "position/position.h"
 #include "training_data.h"
 #include "uci/uci.h"
@@ -95,7 +97,7 @@ void decode(const TrainingRecord& r, Sample& s) {
     s.features[1][s.count] = nnue_feature(stm ^ 1, piece, sq);
     ++s.count;
   });
-  s.bucket = (s.count - 2) / 4;
+  s.bucket = nnue_bucket_of_men(s.count);
   const double score = stm == WHITE ? r.score : -r.score;
   const double result = stm == WHITE ? r.result / 2.0 : 1.0 - r.result / 2.0;
   s.target = static_cast<float>(SCORE_WEIGHT * sigmoid(score / SIGMOID_SCALE) + (1.0 - SCORE_WEIGHT) * result);

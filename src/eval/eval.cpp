@@ -6,7 +6,7 @@
 #include "eval/endgame.h"
 #include "eval/pawn_masks.h"
 #include "eval/pst.h"
-#include "nnue/nnue.h"
+#include "nnue/accumulator.h"
 
 int eval_passed_extras(const Position& pos, int color, const PawnSets& ps) {
   if (!ps.passed[color]) return 0;
@@ -130,8 +130,8 @@ int hand_made_evaluation(const Position& pos, EvalState& state) {
 int evaluate(const Position& pos, EvalState& state) {
   EvalCacheEntry& slot = state.evals[pos.key & (EVAL_CACHE_SIZE - 1)];
   if (slot.key == pos.key && slot.pst_total == pos.pst_total) return slot.value;
-  const int v = !nnue_active ? hand_made_evaluation(pos, state)
-                             : (known_draw(pos) ? 0 : network_value(nnue_evaluate(state.nnue, pos)));
+  const int v = eval_style != STYLE_NNUE ? hand_made_evaluation(pos, state)
+                                         : (known_draw(pos) ? 0 : network_value(nnue_evaluate(state.nnue, pos)));
   slot = EvalCacheEntry{pos.key, pos.pst_total, v};
   return v;
 }

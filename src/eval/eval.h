@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "nnue/nnue.h"
+#include "nnue/accumulator.h"
 #include "position/position.h"
 
 // ---- Data ------------------------------------------------------------------

@@ -5,7 +5,6 @@
 
 #include "eval/eval.h"
 #include "eval/square_table.h"
-#include "nnue/nnue.h"
 
 namespace {
 
@@ -160,7 +159,6 @@ const Score piece_value[6] = {
 const int16_t (&king_endgame_table)[64] = KING_ENDGAME_BY_SQUARE.v;
 
 void init_eval_tables() {
-  nnue_active = eval_style == STYLE_NNUE;
   // Every thread's evaluations were made with the old tables.
   ++eval_tables_serial;
   int style = eval_style == STYLE_LINEAR ? STYLE_LINEAR : STYLE_PESTO;

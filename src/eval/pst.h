@@ -24,7 +24,7 @@ extern const int16_t (&king_endgame_table)[64];
 
 // ---- Functions -------------------------------------------------------------
 
-// Rebuilds pst_score from the style held in eval_style, switches the network's
-// accumulators on or off with it and empties the evaluation cache, whose values belong to
-// the old style.
+// Rebuilds pst_score from the style held in eval_style and empties the evaluation cache,
+// whose values belong to the old style. eval_style == STYLE_NNUE is all that turns the
+// network (and the search's accumulator stacks) on.
 void init_eval_tables();

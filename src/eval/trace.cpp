@@ -4,7 +4,7 @@
 #include "eval/eval.h"
 #include "eval/pst.h"
 #include "nnue/kernels.h"
-#include "nnue/nnue.h"
+#include "nnue/accumulator.h"
 
 namespace {
 

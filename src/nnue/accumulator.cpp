@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "nnue/kernels.h"
-#include "nnue/nnue.h"
-
-bool nnue_active = false;
+#include "nnue/accumulator.h"
 
 namespace {
 
@@ -79,7 +77,8 @@ int nnue_output(const Network& net, const Accumulator& acc, int side, int bucket
 }
 
 int nnue_evaluate_full(const Position& pos) {
-  static Accumulator acc;
+  // The caller's own: two threads evaluating at once must not share a scratch entry.
+  Accumulator acc;
   nnue_refresh(nnue_network, pos, acc);
   return nnue_output(nnue_network, acc, pos.side, nnue_bucket(pos));
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "nnue/nnue.h"
+#include "nnue/architecture.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

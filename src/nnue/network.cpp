@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "nnue/nnue.h"
+#include "nnue/network.h"
 
 // The embedded file's bytes, generated at build time from the repository's network file.
 extern const unsigned char quorvik_embedded_network[];
@@ -111,25 +111,12 @@ bool nnue_load_embedded() {
   return true;
 }
 
-void nnue_load_option(const char* value) {
-  // The GUI echoes the announced default back to mean "the built-in one".
-  if (*value == '\0' || std::strncmp(value, "<embedded>", 10) == 0) {
-    if (nnue_load_embedded())
-      std::printf("info string EvalFile: the embedded network is in use\n");
-    else
-      std::printf("info string EvalFile: the embedded network is damaged; the network in use stays %s\n", nnue_source);
-    std::fflush(stdout);
-    return;
-  }
+const char* nnue_load_file(const char* path) {
   std::vector<uint8_t> bytes;
   const char* why = nullptr;
-  if (read_file(value, bytes, why)) why = nnue_parse(bytes.data(), bytes.size(), nnue_network);
-  if (why) {
-    std::printf("info string EvalFile %s refused: the file %s; the network in use stays %s\n", value, why, nnue_source);
-  } else {
-    std::snprintf(nnue_source, sizeof nnue_source, "%s", value);
-    ++nnue_network_serial;
-    std::printf("info string EvalFile %s loaded\n", value);
-  }
-  std::fflush(stdout);
+  if (read_file(path, bytes, why)) why = nnue_parse(bytes.data(), bytes.size(), nnue_network);
+  if (why) return why;
+  std::snprintf(nnue_source, sizeof nnue_source, "%s", path);
+  ++nnue_network_serial;
+  return nullptr;
 }

@@ -3,13 +3,14 @@
 // styles they are the plain position operations.
 #pragma once
 
-#include "nnue/nnue.h"
+#include "eval/pst.h"
+#include "nnue/accumulator.h"
 #include "position/position.h"
 
 // ---- Functions -------------------------------------------------------------
 
 inline void search_make(Position& pos, AccumulatorStack& stack, Move m) {
-  if (nnue_active) {
+  if (eval_style == STYLE_NNUE) {
     nnue_push(stack, pos, m);
     make_move(pos, m);
     nnue_commit_key(stack, pos.key);
@@ -20,11 +21,11 @@ inline void search_make(Position& pos, AccumulatorStack& stack, Move m) {
 
 inline void search_unmake(Position& pos, AccumulatorStack& stack, Move m) {
   unmake_move(pos, m);
-  if (nnue_active) nnue_pop(stack);
+  if (eval_style == STYLE_NNUE) nnue_pop(stack);
 }
 
 inline void search_make_null(Position& pos, AccumulatorStack& stack) {
-  if (nnue_active) {
+  if (eval_style == STYLE_NNUE) {
     nnue_push_null(stack, pos);
     make_null_move(pos);
     nnue_commit_key(stack, pos.key);
@@ -35,5 +36,5 @@ inline void search_make_null(Position& pos, AccumulatorStack& stack) {
 
 inline void search_unmake_null(Position& pos, AccumulatorStack& stack) {
   unmake_null_move(pos);
-  if (nnue_active) nnue_pop(stack);
+  if (eval_style == STYLE_NNUE) nnue_pop(stack);
 }

@@ -5,7 +5,7 @@
 
 #include "book/book.h"
 #include "eval/pst.h"
-#include "nnue/nnue.h"
+#include "nnue/network.h"
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/pool.h"
@@ -95,8 +95,22 @@ static void set_limit_strength(int32_t on, const char*) { limit_strength = on !=
 
 static void set_elo(int32_t elo, const char*) { level_elo = elo; }
 
-// The rest of the line is the file name, blanks inside it included.
-static void set_eval_file(int32_t, const char* path) { nnue_load_option(path); }
+// The rest of the line is the file name, blanks inside it included. One info string line
+// says what was loaded, or why the file was refused and which network stays in use.
+static void set_eval_file(int32_t, const char* path) {
+  // The GUI echoes the announced default back to mean "the built-in one".
+  if (*path == '\0' || std::strncmp(path, "<embedded>", 10) == 0) {
+    if (nnue_load_embedded())
+      std::printf("info string EvalFile: the embedded network is in use\n");
+    else
+      std::printf("info string EvalFile: the embedded network is damaged; the network in use stays %s\n", nnue_source);
+  } else if (const char* why = nnue_load_file(path)) {
+    std::printf("info string EvalFile %s refused: the file %s; the network in use stays %s\n", path, why, nnue_source);
+  } else {
+    std::printf("info string EvalFile %s loaded\n", path);
+  }
+  std::fflush(stdout);
+}
 
 static const char* const CHECK_WORDS[] = {"false", "true", nullptr};
 static const char* const STYLE_VARS[] = {"PeSTO", "Linear", "NNUE", nullptr};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "eval/pst.h"
+#include "nnue/accumulator.h"
 #include "search/level.h"
 #include "search/pool.h"
 #include "search/random.h"
@@ -86,6 +87,31 @@ TEST_F(Threads, AStyleChangeReachesEveryThreadsEvaluations) {
   for (int i = 0; i < THREADS; ++i) EXPECT_EQ(evaluate(pos, pool.threads[i]->eval), network) << "thread " << i;
   eval_style = STYLE_PESTO;
   init_eval_tables();
+}
+
+// The evaluation from scratch (the trace's, the network check's, the hand-made style's
+// stand-in) runs on any thread: each call must build its hidden layer in a scratch of its
+// own, or two threads overwrite each other's half-built values.
+TEST_F(Threads, TwoThreadsEvaluateTheNetworkFromScratchAtOnce) {
+  const char* fens[2] = {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                         "8/5k2/3p4/1p1Pp2p/pP2Pp1P/P4P1K/8/8 b - - 0 1"};
+  ASSERT_TRUE(nnue_load_embedded());
+  static Position pos[2];
+  int alone[2];
+  for (int i = 0; i < 2; ++i) {
+    set_fen(pos[i], fens[i]);
+    alone[i] = nnue_evaluate_full(pos[i]);
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  int wrong[2] = {0, 0};
+  auto run = [&](int i) {
+    for (int k = 0; k < (SANITIZED_BUILD ? 200 : 5000); ++k) wrong[i] += nnue_evaluate_full(pos[i]) != alone[i];
+  };
+  std::thread other(run, 1);
+  run(0);
+  other.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 // Every few hundred clears the slots are really zeroed, each thread its share: a share
