@@ -14,6 +14,7 @@
 #include "nnue/kernels.h"
 #include "nnue/nnue.h"
 #include "position/position.h"
+#include "search/engine_setup.h"
 #include "search/search_moves.h"
 
 namespace {
@@ -60,9 +61,7 @@ void build_set() {
 }  // namespace
 
 int main() {
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
+  engine_setup();
 
   auto start = std::chrono::steady_clock::now();
   kpk_init();

@@ -22,6 +22,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "search/engine_setup.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
@@ -79,13 +80,8 @@ double run_variant(Variant v, int depth, uint64_t& nodes) {
 int main(int argc, char** argv) {
   const int depth = argc > 1 ? std::atoi(argv[1]) : 10;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
-  init_reduction_table();
-  kpk_init();
+  engine_setup();
   tt_resize(64);
-  pool_init();
   // The poller reads a pipe that only this program writes to.
   input = stdin_pipe_open();
   if (input.writer < 0) return 1;

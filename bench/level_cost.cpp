@@ -19,6 +19,7 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "search/engine_setup.h"
 #include "search/history.h"
 #include "search/level.h"
 #include "search/limits.h"
@@ -85,13 +86,8 @@ double glance_micros(int rounds) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
-  init_reduction_table();
-  kpk_init();
+  engine_setup();
   tt_resize(16);
-  pool_init();
   StdinPipe input = stdin_pipe_open();
   if (input.writer < 0) return 1;
   const int figures = stdout_to_null();

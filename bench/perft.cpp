@@ -7,14 +7,13 @@
 #include "movegen/attacks.h"
 #include "platform/platform.h"
 #include "position/position.h"
+#include "search/engine_setup.h"
 #include "tools/perft.h"
 
 int main(int argc, char** argv) {
   int reps = argc > 1 ? std::atoi(argv[1]) : 1;
   if (reps < 1) reps = 1;
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
+  engine_setup();
   static Position pos;
   double best = 0;
   for (int r = 0; r < reps; ++r) {

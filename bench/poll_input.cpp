@@ -7,6 +7,7 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "platform/platform.h"
+#include "search/engine_setup.h"
 #include "uci/input.h"
 #include "uci/uci.h"
 #include "../tests/uci/stdin_pipe.h"
@@ -16,9 +17,7 @@ static double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 int main() {
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
+  engine_setup();
 
   // An open pipe with nothing in it is what the poller sees during a quiet search.
   StdinPipe input = stdin_pipe_open();

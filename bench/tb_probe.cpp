@@ -10,6 +10,7 @@
 
 #include "movegen/attacks.h"
 #include "position/position.h"
+#include "search/engine_setup.h"
 #include "tablebase/tablebase.h"
 
 namespace {
@@ -90,8 +91,7 @@ void report(const char* label, int n, int rounds) {
 int main(int argc, char** argv) {
   const char* tables = argc > 1 ? argv[1] : "../shared/syzygy";
   int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  init_attack_tables();
-  init_zobrist();
+  engine_setup();
   tb_configure(tables);
   if (tb_piece_limit < 5) {
     std::fprintf(stderr, "bench_tb_probe: no 5-piece tables in %s\n", tables);

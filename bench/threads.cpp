@@ -37,6 +37,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/driver.h"
+#include "search/engine_setup.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"
@@ -284,13 +285,8 @@ int main(int argc, char** argv) {
   }
   if (rounds < 1) rounds = 1;
 
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
-  init_reduction_table();
-  kpk_init();
+  engine_setup();
   tt_resize(HASH_MIB);
-  pool_init();
   if (!pool_resize(*std::max_element(counts.begin(), counts.end()))) {
     std::fprintf(stderr, "bench_threads: could not start the threads\n");
     return 1;

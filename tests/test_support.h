@@ -1,4 +1,5 @@
-// Helpers shared by the unit tests: one-time table set-up and paths to test data.
+// Helpers shared by the unit tests: the engine's tables (engine_setup), caches for
+// evaluations outside a search, and paths to test data.
 #pragma once
 
 #include <string>
@@ -8,30 +9,9 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "position/position.h"
+#include "search/engine_setup.h"
 #include "search/pool.h"
 #include "search/search.h"
-
-// Builds the start-up tables the position and move generator need, once per process.
-inline void init_core_tables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
-}
-
-// Adds what a search reads on top of the core tables: the reduction table and the KPK
-// bitbase, once per process.
-inline void init_search_tables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_core_tables();
-  init_reduction_table();
-  kpk_init();
-  pool_init();
-}
 
 // Tests evaluate outside any search thread, through caches of their own.
 inline EvalState& test_caches() {
@@ -53,7 +33,7 @@ struct Chess960Mode {
 };
 
 inline Position position_from(const char* fen) {
-  init_core_tables();
+  engine_setup();
   static Position pos;  // large record: keep it off the test's stack
   set_fen(pos, fen);
   return pos;

@@ -7,7 +7,7 @@
 
 bool show_wdl = false;
 
-// Fitted by bench/wdl_fit.py to 38390 scored positions (46.5% drawn), mean log loss 0.6789.
+// Fitted by training/wdl_fit.py to 38390 scored positions (46.5% drawn), mean log loss 0.6789.
 const double WDL_A[4] = {372.093, -892.647, 963.977, -343.335};
 const double WDL_B[4] = {181.007, -476.097, 563.187, -202.188};
 //   material 14: a 208, b 96

@@ -1,5 +1,5 @@
 // Win, draw and loss chances of a search score, for UCI_ShowWDL: a model fitted to the
-// results of Quorvik's own games (bench/wdl_fit.py makes it from bench/wdl_data.txt).
+// results of Quorvik's own games (training/wdl_fit.py makes it from training/wdl_data.txt).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/endgame.h"
-#include "eval/pst.h"
-#include "movegen/attacks.h"
-#include "nnue/nnue.h"
+#include "search/engine_setup.h"
 #include "search/pool.h"
 #include "search/random.h"
-#include "search/search.h"
 #include "search/tt.h"
 #include "tools/perft.h"
 #include "uci/uci.h"
@@ -15,16 +11,8 @@
 void engine_startup() {
   // A GUI waits for each reply line; nothing may sit in a buffer.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  init_attack_tables();
-  init_zobrist();
-  init_eval_tables();
-  if (!nnue_load_embedded()) std::fprintf(stderr, "the embedded network is damaged; Style NNUE evaluates nothing\n");
-  init_reduction_table();
-  kpk_init();
+  engine_setup();
   tt_resize(HASH_DEFAULT_MIB);
-  // One search thread, the command loop's own, until the Threads option asks for more;
-  // its tables start zero.
-  pool_init();
   random_seed(random_startup_seed());
 }
 

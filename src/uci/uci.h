@@ -40,7 +40,8 @@ constexpr int HISTORY_TRIM_KEEP = 256;
 
 // ---- Functions -------------------------------------------------------------
 
-// Builds every start-up table in its fixed order and makes standard output unbuffered.
+// The engine's tables (engine_setup), the transposition table at the default Hash, the
+// random seed, and standard output unbuffered.
 void engine_startup();
 // Frees the transposition table at exit.
 void engine_shutdown();

@@ -59,7 +59,7 @@ std::string write_book(const std::string& name, const std::vector<RawEntry>& ent
 // Every test leaves the engine as it starts: no book and OwnBook off.
 class BookTest : public testing::Test {
  protected:
-  void SetUp() override { init_core_tables(); }
+  void SetUp() override { engine_setup(); }
   void TearDown() override {
     book_load("");
     for (const std::string& p : files_) std::remove(p.c_str());

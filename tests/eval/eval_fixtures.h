@@ -9,7 +9,7 @@
 #include "test_support.h"
 
 inline void init_eval_test_tables() {
-  init_core_tables();
+  engine_setup();
   static bool kpk_done = false;
   if (!kpk_done) {
     kpk_init();

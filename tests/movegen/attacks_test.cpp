@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 TEST(Attacks, MaskSizesAndPackedBlocks) {
-  init_core_tables();
+  engine_setup();
   auto bits = [](const MagicEntry& e) { return popcount(e.mask); };
   EXPECT_EQ(bits(bishop_magics[0]), 6);
   EXPECT_EQ(bits(bishop_magics[1]), 5);
@@ -26,13 +26,13 @@ TEST(Attacks, MaskSizesAndPackedBlocks) {
 
 // Any change to the seed, the draw, the quick reject or the square order moves these.
 TEST(Attacks, MagicSearchIsDeterministic) {
-  init_core_tables();
+  engine_setup();
   EXPECT_EQ(bishop_magics[0].magic, 0x4020011001010028ULL);
   EXPECT_EQ(rook_magics[63].magic, 0x1000030144241082ULL);
 }
 
 TEST(Attacks, MagicLookupsEqualTheRayWalkersForEverySubset) {
-  init_core_tables();
+  engine_setup();
   for (int sq = 0; sq < 64; ++sq) {
     for (const MagicEntry* table : {bishop_magics, rook_magics}) {
       const MagicEntry& e = table[sq];
@@ -51,7 +51,7 @@ TEST(Attacks, MagicLookupsEqualTheRayWalkersForEverySubset) {
 }
 
 TEST(Attacks, RaysStopOnTheFirstBlockerOfEitherColour) {
-  init_core_tables();
+  engine_setup();
   // Rook on d4 with blockers on d6 and f4: d5, d6 and e4, f4 are reached, d7 and g4 not.
   Bitboard occ = square_bb(43) | square_bb(29);
   Bitboard a = rook_attacks(27, occ);
@@ -63,7 +63,7 @@ TEST(Attacks, RaysStopOnTheFirstBlockerOfEitherColour) {
 }
 
 TEST(Attacks, LeapersDoNotWrap) {
-  init_core_tables();
+  engine_setup();
   EXPECT_EQ(pawn_attacks[WHITE][60], 0u);
   EXPECT_EQ(pawn_attacks[BLACK][4], 0u);
   EXPECT_EQ(pawn_attacks[WHITE][8], square_bb(17));

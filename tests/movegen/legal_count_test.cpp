@@ -98,7 +98,7 @@ TEST(LegalCount, SharedPositionsMatchTheMadeMovesAtEveryNode) {
     std::vector<PerftFileCase> cases = read_perft_file(file);
     ASSERT_GE(cases.size(), 50u) << file;
     for (const PerftFileCase& c : cases) {
-      init_core_tables();
+      engine_setup();
       static Position pos;
       ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
       expect_counts_match(pos, 2, c.fen);

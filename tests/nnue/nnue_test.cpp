@@ -46,7 +46,7 @@ AccumulatorStack& test_stack() {
 // style come back at its end.
 struct RandomNetworkStyle {
   explicit RandomNetworkStyle(uint64_t seed) {
-    init_search_tables();
+    engine_setup();
     fill_random_network(nnue_network, seed);
     nnue_reset(test_stack());
     eval_style = STYLE_NNUE;
@@ -234,7 +234,7 @@ TEST(NnueEvaluation, ColourFlippedTwinsEvaluateAlike) {
       "6k1/5ppp/8/8/8/8/1q3PPP/3R2K1 w - - 0 1",
   };
   for (uint64_t seed : {0ULL, 99ULL}) {
-    init_search_tables();
+    engine_setup();
     if (seed)
       fill_random_network(nnue_network, seed);
     else
@@ -266,7 +266,7 @@ TEST(NnueEvaluation, KnownDrawsAndBounds) {
 }
 
 TEST(NnueFile, RefusedFilesLeaveTheNetworkAsItWas) {
-  init_core_tables();
+  engine_setup();
   static Network net, target;
   fill_random_network(net, 3);
   std::vector<uint8_t> good(NNUE_FILE_BYTES);
@@ -308,7 +308,7 @@ TEST(NnueFile, RefusedFilesLeaveTheNetworkAsItWas) {
 }
 
 TEST(NnueFile, EmbeddedNetworkLoads) {
-  init_core_tables();
+  engine_setup();
   EXPECT_TRUE(nnue_load_embedded());
   EXPECT_STREQ(nnue_source, "<embedded>");
 }

@@ -48,7 +48,7 @@ TEST(See, WorkedExchanges) {
 // Every ray and knight square around d4 filled: 35 attackers, more than a game can have,
 // so the exchange runs past the swap list's 32 entries and must stop at its end.
 TEST(See, LongExchangeStaysInTheSwapList) {
-  init_core_tables();
+  engine_setup();
   static Position pos;
   std::memset(&pos, 0, sizeof(pos));
   for (int& sq : pos.board) sq = NO_PIECE;

@@ -25,7 +25,7 @@ void play(Position& pos, std::initializer_list<const char*> moves) {
 }  // namespace
 
 TEST(Zobrist, PublishedValuesComeOut) {
-  init_core_tables();
+  engine_setup();
   EXPECT_EQ(zobrist_piece[0][0], 0xd71c00a34d25e912ULL);
   EXPECT_EQ(zobrist_piece[0][1], 0xa40d861ab367a640ULL);
   EXPECT_EQ(zobrist_piece[11][63], 0x357c8d5affe25b08ULL);
@@ -101,7 +101,7 @@ TEST(Fen, RejectsTextThatDescribesNoBoard) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    init_core_tables();
+    engine_setup();
     static Position pos;
     EXPECT_FALSE(set_fen(pos, c.fen)) << c.fen;
     EXPECT_EQ(popcount(pos.occupied), c.pieces_kept) << c.fen;
@@ -110,7 +110,7 @@ TEST(Fen, RejectsTextThatDescribesNoBoard) {
 }
 
 TEST(Fen, EnPassantFieldMustNameARealSquare) {
-  init_core_tables();
+  engine_setup();
   static Position pos;
   for (const char* fen : {"4k3/8/8/8/4P3/8/8/4K3 b - e9 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - z3 0 1",
                           "4k3/8/8/8/4P3/8/8/4K3 b - e 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - e33 0 1"}) {

@@ -20,7 +20,7 @@ inline int protocol_test_threads() {
 
 class Protocol : public ::testing::Test {
  protected:
-  void SetUp() override { init_core_tables(); }
+  void SetUp() override { engine_setup(); }
   void TearDown() override { engine_stop(engine_); }
 
   void start(const std::vector<std::string>& args = {}) {

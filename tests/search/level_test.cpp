@@ -86,7 +86,7 @@ TEST(StrengthLevel, AnalysisAndTheLimitOffPlayAtFullStrength) {
 }
 
 TEST(LevelScreen, KeepsOnlyMatesInOneOrDropsMovesThatAllowOne) {
-  init_search_tables();
+  engine_setup();
   const struct {
     const char* fen;
     std::set<std::string> dropped;
@@ -127,7 +127,7 @@ TEST(LevelScreen, KeepsOnlyMatesInOneOrDropsMovesThatAllowOne) {
 }
 
 TEST(LevelGlance, TakesWhatLooksBestAndOnlyFromTheMovesAllowed) {
-  init_search_tables();
+  engine_setup();
   random_seed(5);
   // White's rook can take the undefended queen on d8; every other move looks far worse.
   Position pos = position_from("3q2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");

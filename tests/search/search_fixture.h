@@ -52,7 +52,7 @@ class SearchTest : public testing::Test {
 
  protected:
   void SetUp() override {
-    init_search_tables();
+    engine_setup();
     if (!tt.slots || tt.count != tt_entry_count(16)) tt_resize(16);
     tt_clear();
     SearchThread& t = thread();

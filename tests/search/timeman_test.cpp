@@ -113,7 +113,7 @@ TEST(TimeManagement, ThePlanKeepsTheReserveAndTheOverheadOfEveryExpectedMove) {
 // The interface's lag is read off the clocks of two moves of one game: what should be left
 // (clock - time to bestmove + increment) against what the next go brings.
 TEST(TimeManagement, LagIsLearntFromConsecutiveMovesOfAGame) {
-  init_core_tables();
+  engine_setup();
   static Position pos, other;  // large records: not on the stack
   pos = position_from(START_FEN);
   LagWatch w = {false, 0, 0, 0, 0, 0, -1, 0, 0};

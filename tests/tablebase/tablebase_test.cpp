@@ -21,7 +21,7 @@ std::string no_tables_dir() { return shared_path("no-such-directory-" + std::to_
 class TablebaseTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    init_core_tables();
+    engine_setup();
     tb_configure(shared_path("syzygy").c_str());
   }
   static void TearDownTestSuite() { tb_configure(no_tables_dir().c_str()); }

@@ -56,7 +56,7 @@ TEST(Perft, HugeDepthIsCutToTheHistory) {
 
 TEST(Perft, SuiteReportsAllSixPassed) {
   if (SANITIZED_BUILD) GTEST_SKIP() << "the full suite is too slow under the sanitizers";
-  init_core_tables();
+  engine_setup();
   testing::internal::CaptureStdout();
   int passed = perft_suite();
   std::string out = testing::internal::GetCapturedStdout();
@@ -78,7 +78,7 @@ TEST(Perft, SharedPositionsMatchTheirCounts) {
     int run = 0;
     for (const PerftFileCase& c : cases) {
       if (SANITIZED_BUILD && c.count > 300000) continue;
-      init_core_tables();
+      engine_setup();
       ASSERT_TRUE(set_fen(pos, c.fen.c_str())) << c.fen;
       EXPECT_EQ(perft(pos, c.depth), c.count) << c.fen;
       EXPECT_EQ(perft_by_making(pos, c.depth), c.count) << c.fen;

@@ -20,7 +20,7 @@ inline void init_engine_tables() {
   static bool done = false;
   if (done) return;
   done = true;
-  init_search_tables();
+  engine_setup();
   tt_resize(16);
   history_clear(main_thread().history);
 }

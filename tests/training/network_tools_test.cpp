@@ -38,7 +38,7 @@ int run(const std::string& command) {
 }  // namespace
 
 TEST(NetworkTools, SameSeedSameDataAndTheTrainerSmokeRun) {
-  init_core_tables();
+  engine_setup();
   const std::string dir = testing::TempDir();
   const std::string one = dir + "quorvik-data-1.bin", two = dir + "quorvik-data-2.bin", net = dir + "quorvik-smoke.nnue";
   const std::string gen = quoted(QUORVIK_DATAGEN) + " --games 6 --seed 5 --nodes 400 --out ";

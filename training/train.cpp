@@ -1,4 +1,4 @@
-// The trainer: reads TrainingRecords (tools/training_data.h), trains the network of
+// The trainer: reads TrainingRecords (training/training_data.h), trains the network of
 // src/nnue/architecture.h in floating point on every core, writes it with the engine's
 // quantisation and checks that the engine's integer output on a sample of positions equals
 // the quantised forward pass computed here.
@@ -22,8 +22,8 @@
 #include "nnue/architecture.h"
 #include "nnue/network.h"
 #include "position/position.h"
+#include "search/engine_setup.h"
 #include "training_data.h"
-#include "uci/uci.h"
 
 namespace {
 
@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   if (out.empty() || inputs.empty() || epochs < 1) return usage();
   if (threads < 1) threads = 1;
 
-  engine_startup();
+  engine_setup();
   std::vector<TrainingRecord> data;
   for (const std::string& path : inputs)
     if (!read_data(path.c_str(), data)) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The win/draw/loss model of UCI_ShowWDL, fitted to Quorvik's own games.
 
-    bench/wdl_fit.py count GAMES.pgn... > bench/wdl_data.txt
-    bench/wdl_fit.py fit bench/wdl_data.txt
+    training/wdl_fit.py count GAMES.pgn... > training/wdl_data.txt
+    training/wdl_fit.py fit training/wdl_data.txt
 
 count reads games written by the tournament manager with UCI move text
 (-pgnout notation=uci), whose comments carry the mover's score ({+0.66/16 0.523s}),
@@ -213,7 +213,7 @@ def fit(path):
         if done:
             break
     draws = sum(d for _, _, w, d, l in rows)
-    print("// Fitted by bench/wdl_fit.py to %d scored positions (%.1f%% drawn), mean log loss %.4f." %
+    print("// Fitted by training/wdl_fit.py to %d scored positions (%.1f%% drawn), mean log loss %.4f." %
           (positions, 100.0 * draws / positions, loss / positions))
     print("const double WDL_A[4] = {%s};" % ", ".join("%.3f" % v for v in params[:4]))
     print("const double WDL_B[4] = {%s};" % ", ".join("%.3f" % v for v in params[4:]))

@@ -1,6 +1,6 @@
 // The training-data generator: self-play games of the engine at a fixed node budget per
 // move, from openings of random legal plies, on every core, written as TrainingRecords
-// (tools/training_data.h).
+// (training/training_data.h).
 //
 //   quorvik_datagen --out FILE --games N [--seed S] [--workers W] [--nodes K]
 //                   [--syzygy DIR] [--style NAME] [--evalfile FILE]
