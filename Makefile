@@ -9,7 +9,9 @@ EXE ?= quorvik
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build-make
 
-CMAKE_ARGS := -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX)
+# Profile-guided wherever the compiler allows it (GCC 12 or newer): a framework measures
+# the binary users get.
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_PGO=AUTO -DCMAKE_CXX_COMPILER=$(CXX)
 # The prober is C. Link-time optimisation cannot mix the objects of two compilers, so the
 # C compiler is the one of the same family as CXX (clang for clang++, gcc for g++), unless
 # the command line names one; otherwise CMake chooses.

@@ -8,19 +8,40 @@
 # -fprofile-prefix-path lets the two trees share one profile; the sanitizer build, other
 # compilers and cross builds (whose binaries cannot run here) go without, and so do
 # Windows builds, where the profile's file names have not been tried.
+#
+# Opt-in, since it builds the engine twice and runs it during the build: QUORVIK_PGO is
+# OFF (a developer's tree, one pass), ON (required: a build that cannot have it stops) or
+# AUTO (wherever this build can, plain elsewhere), which the run and release scripts and
+# the Makefile choose so that users still get the fastest binary.
 
-set(QUORVIK_PGO_DEFAULT OFF)
+set(QUORVIK_PGO_POSSIBLE OFF)
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
    CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND NOT CMAKE_CROSSCOMPILING AND NOT WIN32 AND
    NOT QUORVIK_SANITIZE AND NOT QUORVIK_TSAN)
-  set(QUORVIK_PGO_DEFAULT ON)
+  set(QUORVIK_PGO_POSSIBLE ON)
 endif()
-option(QUORVIK_PGO "Optimise the engine with a profile of the benchmark (GCC 12 or newer)" ${QUORVIK_PGO_DEFAULT})
-
-if(QUORVIK_PGO)
-  if(NOT QUORVIK_PGO_DEFAULT)
-    message(FATAL_ERROR "QUORVIK_PGO needs a native Release build with GCC 12 or newer, not for Windows, and no sanitizers")
+# A tree configured while the profile was on by default holds that default as a boolean;
+# it gets the new default once, so that its plain build is one pass as well.
+get_property(quorvik_pgo_type CACHE QUORVIK_PGO PROPERTY TYPE)
+if(quorvik_pgo_type STREQUAL "BOOL")
+  message(STATUS "QUORVIK_PGO is now opt-in: this tree goes back to OFF (set ON or AUTO to keep it)")
+  set(QUORVIK_PGO OFF CACHE STRING "" FORCE)
+endif()
+set(QUORVIK_PGO OFF CACHE STRING "Optimise the engine with a profile of the benchmark: OFF, ON or AUTO (where the build can)")
+set_property(CACHE QUORVIK_PGO PROPERTY STRINGS OFF ON AUTO)
+string(TOUPPER "${QUORVIK_PGO}" quorvik_pgo_value)
+if(quorvik_pgo_value STREQUAL "AUTO")
+  set(QUORVIK_PGO_USE ${QUORVIK_PGO_POSSIBLE})
+elseif(QUORVIK_PGO)
+  if(NOT QUORVIK_PGO_POSSIBLE)
+    message(FATAL_ERROR "QUORVIK_PGO needs a native Release build with GCC 12 or newer, not for Windows, and no sanitizers (AUTO builds without it there)")
   endif()
+  set(QUORVIK_PGO_USE ON)
+else()
+  set(QUORVIK_PGO_USE OFF)
+endif()
+
+if(QUORVIK_PGO_USE)
   include(ExternalProject)
   set(PGO_TRAIN_DIR ${CMAKE_BINARY_DIR}/pgo-train)
   set(PGO_PROFILE_DIR ${CMAKE_BINARY_DIR}/pgo-profile)

@@ -30,7 +30,8 @@ mkdir -p "$dist"
 stage() {
   local name="$1" tree="$work/$1"
   shift
-  cmake -S "$root" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF "$@"
+  # Profile-guided where the target allows it (not the cross builds).
+  cmake -S "$root" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_PGO=AUTO "$@"
   cmake --build "$tree/build" --target quorvik -j "$(job_count)"
   cmake --install "$tree/build" --prefix "$tree/install" --strip
   # One flat folder: a GUI user picks the binary beside its documents.
