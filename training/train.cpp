@@ -3,8 +3,14 @@
 // quantisation and checks that the engine's integer output on a sample of positions equals
 // the quantised forward pass computed here.
 //
-//   quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--max-batches N] DATA...
+//   quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--lr RATE] [--lr-end RATE]
+//                 [--lr-drop PASS]... [--lr-drop-factor F] [--score-weight W]
+//                 [--score-weight-end W] [--progress SECONDS] [--max-batches N] DATA...
 //
+// The learning rate falls by a cosine from --lr to --lr-end over all the passes, or, with
+// --lr-drop, stays at --lr and is multiplied by --lr-drop-factor after each pass named.
+// The target's share of the search score goes from --score-weight in the first pass to
+// --score-weight-end in the last, in equal steps (the rest is the game's result).
 // --max-batches ends each pass after that many batches (a smoke run for the tests).
 // Exit status 0 when the network was written and the check passed.
 #include <algorithm>
@@ -28,27 +34,34 @@
 namespace {
 
 // Every training choice in one place, with its reason:
-// - SCORE_WEIGHT: the target is this much the search score's win probability and the rest
-//   the game's result. Scores at a few thousand nodes are noisy but local; results are
-//   exact but far from the position; mostly score, some result, is the usual blend.
+// - SCORE_WEIGHT_DEFAULT: the target is this much the search score's win probability and
+//   the rest the game's result. Scores at a few thousand nodes are noisy but local;
+//   results are exact but far from the position; mostly score, some result, is the usual
+//   blend.
 // - SIGMOID_SCALE: centipawns per unit of the logistic curve that turns a score into a win
 //   probability; 400 is near what the engine's own results fit, and equal to NNUE_SCALE,
 //   so the network's raw output is the logit.
 // - BATCH: large enough that one batch keeps every thread busy on its share and that the
 //   first layer's gradients are dense anyway, small enough for a few thousand steps a pass.
-// - Adam with LR_START falling by a cosine to LR_END over all the passes: the standard
-//   optimiser of such networks; the slow end settles the weights before quantisation.
+// - Adam with the rate falling by a cosine from LR_START_DEFAULT to LR_END_DEFAULT over all
+//   the passes: the standard optimiser of such networks; the slow end settles the weights
+//   before quantisation. A long run may instead hold the rate and drop it tenfold late
+//   (LR_DROP_FACTOR_DEFAULT), which lets many passes at the full rate explore first.
+// - PROGRESS_SECONDS_DEFAULT: a pass over sixty million positions takes minutes; a line
+//   this often within it shows the speed and the time left.
 // - EPOCHS_DEFAULT: passes over the data; with some twenty million positions the
 //   validation loss stops falling about there.
 // - VALIDATION_EVERY: one record in this many is held out to watch for overfitting.
 // - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
 //   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
 //   int16 holds after quantisation by NNUE_QB.
-constexpr double SCORE_WEIGHT = 0.75;
+constexpr double SCORE_WEIGHT_DEFAULT = 0.75;
 constexpr double SIGMOID_SCALE = 400.0;
 constexpr int BATCH = 16384;
-constexpr double LR_START = 0.001;
-constexpr double LR_END = 0.00001;
+constexpr double LR_START_DEFAULT = 0.001;
+constexpr double LR_END_DEFAULT = 0.00001;
+constexpr double LR_DROP_FACTOR_DEFAULT = 0.1;
+constexpr double PROGRESS_SECONDS_DEFAULT = 30;
 constexpr double ADAM_BETA1 = 0.9;
 constexpr double ADAM_BETA2 = 0.999;
 constexpr double ADAM_EPSILON = 1e-8;
@@ -89,7 +102,29 @@ uint64_t splitmix(uint64_t& s) {
 
 double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
-void decode(const TrainingRecord& r, Sample& s) {
+// The learning rate and the target's blend for each step of the run.
+struct Schedule {
+  double lr_start = LR_START_DEFAULT, lr_end = LR_END_DEFAULT;
+  std::vector<int> drops;  // passes after which the rate is multiplied by drop_factor
+  double drop_factor = LR_DROP_FACTOR_DEFAULT;
+  double score_weight = SCORE_WEIGHT_DEFAULT, score_weight_end = -1;  // -1: the same all along
+};
+
+// progress: steps done over all steps; epoch: the pass under way, from 1.
+double learning_rate(const Schedule& sc, double progress, int epoch) {
+  if (sc.drops.empty()) return sc.lr_end + 0.5 * (sc.lr_start - sc.lr_end) * (1 + std::cos(3.14159265358979323846 * progress));
+  double lr = sc.lr_start;
+  for (int d : sc.drops)
+    if (epoch > d) lr *= sc.drop_factor;
+  return lr;
+}
+
+double score_weight(const Schedule& sc, int epoch, int epochs) {
+  if (sc.score_weight_end < 0 || epochs <= 1) return sc.score_weight;
+  return sc.score_weight + (sc.score_weight_end - sc.score_weight) * (epoch - 1) / (epochs - 1);
+}
+
+void decode(const TrainingRecord& r, double weight, Sample& s) {
   const int stm = r.side;
   s.count = 0;
   for_each_piece(r, [&](int piece, int sq) {
@@ -100,7 +135,7 @@ void decode(const TrainingRecord& r, Sample& s) {
   s.bucket = nnue_bucket_of_men(s.count);
   const double score = stm == WHITE ? r.score : -r.score;
   const double result = stm == WHITE ? r.result / 2.0 : 1.0 - r.result / 2.0;
-  s.target = static_cast<float>(SCORE_WEIGHT * sigmoid(score / SIGMOID_SCALE) + (1.0 - SCORE_WEIGHT) * result);
+  s.target = static_cast<float>(weight * sigmoid(score / SIGMOID_SCALE) + (1.0 - weight) * result);
 }
 
 inline float clipped(float a) { return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
@@ -165,6 +200,7 @@ struct Trainer {
   std::vector<Params> grads;
   int threads = 1;
   long step = 0;
+  double weight = SCORE_WEIGHT_DEFAULT;  // the target's share of the score in this pass
 };
 
 // One optimiser step over the samples of order[first, first + count).
@@ -180,7 +216,7 @@ double train_batch(Trainer& tr, const std::vector<TrainingRecord>& data, const s
     std::vector<float> acc(2 * H), delta(2 * H);
     Sample s;
     for (size_t i = first + static_cast<size_t>(t); i < first + count; i += static_cast<size_t>(tr.threads)) {
-      decode(data[order[i]], s);
+      decode(data[order[i]], tr.weight, s);
       loss[static_cast<size_t>(t)] += backward(tr.p, s, acc.data(), delta.data(), g);
     }
   });
@@ -231,7 +267,7 @@ double validation_loss(const Trainer& tr, const std::vector<TrainingRecord>& dat
     std::vector<float> acc(2 * H);
     Sample s;
     for (size_t i = static_cast<size_t>(t); i < held.size(); i += static_cast<size_t>(tr.threads)) {
-      decode(data[held[i]], s);
+      decode(data[held[i]], tr.weight, s);
       const double pred = sigmoid(forward(tr.p, s, acc.data()) * NNUE_SCALE / SIGMOID_SCALE);
       loss[static_cast<size_t>(t)] += (pred - s.target) * (pred - s.target);
     }
@@ -301,7 +337,7 @@ int export_check(const std::vector<uint8_t>& file, const Params& p, const std::v
   Sample s;
   for (uint32_t id : sample_ids) {
     const TrainingRecord& r = data[id];
-    decode(r, s);
+    decode(r, SCORE_WEIGHT_DEFAULT, s);
     set_fen(pos, record_fen(r).c_str());
     const int engine = nnue_evaluate_full(pos);
     const int trainer = quantised_forward(net, s);
@@ -330,8 +366,20 @@ bool read_data(const char* path, std::vector<TrainingRecord>& data) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--max-batches N] DATA...\n");
+  std::fprintf(stderr,
+               "usage: quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--lr RATE] [--lr-end RATE]\n"
+               "                     [--lr-drop PASS]... [--lr-drop-factor F] [--score-weight W]\n"
+               "                     [--score-weight-end W] [--progress SECONDS] [--max-batches N] DATA...\n");
   return 2;
+}
+
+// A number that is all of the text and within [lo, hi]; else the option is named.
+bool number_arg(const char* option, const char* text, double lo, double hi, double& v) {
+  char* end = nullptr;
+  v = std::strtod(text, &end);
+  if (end != text && *end == '\0' && v >= lo && v <= hi) return true;
+  std::fprintf(stderr, "train: %s %s: not a number from %g to %g\n", option, text, lo, hi);
+  return false;
 }
 
 }  // namespace
@@ -342,27 +390,53 @@ int main(int argc, char** argv) {
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   uint64_t seed = 1;
   long max_batches = 0;
+  double progress_seconds = PROGRESS_SECONDS_DEFAULT;
+  Schedule sc;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (a == "--out" && has_value)
-      out = argv[++i];
-    else if (a == "--epochs" && has_value)
-      epochs = std::atoi(argv[++i]);
-    else if (a == "--threads" && has_value)
-      threads = std::atoi(argv[++i]);
-    else if (a == "--seed" && has_value)
-      seed = std::strtoull(argv[++i], nullptr, 10);
-    else if (a == "--max-batches" && has_value)
-      max_batches = std::atol(argv[++i]);
-    else if (a.rfind("--", 0) == 0)
-      return usage();
-    else
+    if (a.rfind("--", 0) != 0) {
       inputs.push_back(a);
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "train: %s needs a value\n", a.c_str());
+      return usage();
+    }
+    const char* v = argv[++i];
+    double x = 0;
+    bool ok = true;
+    if (a == "--out")
+      out = v;
+    else if (a == "--epochs" && (ok = number_arg("--epochs", v, 1, 100000, x)))
+      epochs = static_cast<int>(x);
+    else if (a == "--threads" && (ok = number_arg("--threads", v, 1, 4096, x)))
+      threads = static_cast<int>(x);
+    else if (a == "--seed" && (ok = number_arg("--seed", v, 0, 9e15, x)))
+      seed = static_cast<uint64_t>(x);
+    else if (a == "--max-batches" && (ok = number_arg("--max-batches", v, 1, 1e12, x)))
+      max_batches = static_cast<long>(x);
+    else if (a == "--lr" && (ok = number_arg("--lr", v, 1e-9, 1, x)))
+      sc.lr_start = x;
+    else if (a == "--lr-end" && (ok = number_arg("--lr-end", v, 0, 1, x)))
+      sc.lr_end = x;
+    else if (a == "--lr-drop" && (ok = number_arg("--lr-drop", v, 1, 100000, x)))
+      sc.drops.push_back(static_cast<int>(x));
+    else if (a == "--lr-drop-factor" && (ok = number_arg("--lr-drop-factor", v, 1e-6, 1, x)))
+      sc.drop_factor = x;
+    else if (a == "--score-weight" && (ok = number_arg("--score-weight", v, 0, 1, x)))
+      sc.score_weight = x;
+    else if (a == "--score-weight-end" && (ok = number_arg("--score-weight-end", v, 0, 1, x)))
+      sc.score_weight_end = x;
+    else if (a == "--progress" && (ok = number_arg("--progress", v, 0, 1e6, x)))
+      progress_seconds = x;
+    else if (ok) {
+      std::fprintf(stderr, "train: unknown option %s\n", a.c_str());
+      return usage();
+    }
+    if (!ok) return 2;
   }
-  if (out.empty() || inputs.empty() || epochs < 1) return usage();
-  if (threads < 1) threads = 1;
+  if (out.empty() || inputs.empty()) return usage();
 
   engine_setup();
   std::vector<TrainingRecord> data;
@@ -379,6 +453,13 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "train: %zu positions (%zu held out), %d passes, %d threads, %d hidden neurons a side\n",
                data.size(), held.size(), epochs, threads, H);
+  std::string drops;
+  for (int d : sc.drops) drops += (drops.empty() ? "" : ",") + std::to_string(d);
+  if (sc.drops.empty())
+    std::fprintf(stderr, "train: learning rate %g falling by a cosine to %g", sc.lr_start, sc.lr_end);
+  else
+    std::fprintf(stderr, "train: learning rate %g, times %g after passes %s", sc.lr_start, sc.drop_factor, drops.c_str());
+  std::fprintf(stderr, "; score weight %g to %g\n", sc.score_weight, sc.score_weight_end < 0 ? sc.score_weight : sc.score_weight_end);
 
   Trainer tr;
   tr.threads = threads;
@@ -398,24 +479,42 @@ int main(int argc, char** argv) {
   const long batches = max_batches > 0 ? std::min(max_batches, batches_per_epoch) : batches_per_epoch;
   const long total_steps = batches * epochs;
   const auto t0 = std::chrono::steady_clock::now();
+  auto seconds_since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  };
+  double last_print = 0;
+  size_t trained = 0;  // positions over all passes so far
   for (int epoch = 1; epoch <= epochs; ++epoch) {
     // A new order each pass, from the seed: the same data and seed give the same network.
     for (size_t i = train_ids.size() - 1; i > 0; --i) std::swap(train_ids[i], train_ids[splitmix(rng) % (i + 1)]);
-    double loss = 0;
+    tr.weight = score_weight(sc, epoch, epochs);
+    double loss = 0, lr = 0;
     size_t seen = 0;
     for (long b = 0; b < batches; ++b) {
       const double progress = static_cast<double>(tr.step) / static_cast<double>(total_steps);
-      const double lr = LR_END + 0.5 * (LR_START - LR_END) * (1 + std::cos(3.14159265358979323846 * progress));
+      lr = learning_rate(sc, progress, epoch);
       const size_t first = static_cast<size_t>(b) * BATCH;
       const size_t count = std::min<size_t>(BATCH, train_ids.size() - first);
       loss += train_batch(tr, data, train_ids, first, count, lr);
       seen += count;
+      trained += count;
+      const double secs = seconds_since(t0);
+      if (progress_seconds > 0 && secs - last_print >= progress_seconds && b + 1 < batches) {
+        last_print = secs;
+        const double done = static_cast<double>(tr.step) / static_cast<double>(total_steps);
+        std::fprintf(stderr, "train: pass %d/%d, %.0f%% of it: loss %.6f, lr %.3g, %.0f positions/s, %.0f s elapsed, %.0f s left\n",
+                     epoch, epochs, 100.0 * static_cast<double>(b + 1) / static_cast<double>(batches),
+                     loss / static_cast<double>(seen), lr, static_cast<double>(trained) / secs, secs,
+                     secs / done * (1 - done));
+      }
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, "train: pass %d/%d: loss %.6f, validation %.6f, %.0f positions/s, %.0f s elapsed, %.0f s left\n",
-                 epoch, epochs, loss / static_cast<double>(seen), validation_loss(tr, data, held),
-                 static_cast<double>(seen) * epoch / secs, secs, secs / epoch * (epochs - epoch));
+    const double secs = seconds_since(t0);
+    last_print = secs;
+    std::fprintf(stderr, "train: pass %d/%d: loss %.6f, validation %.6f, lr %.3g, score weight %.3g, %.0f positions/s, %.0f s elapsed, %.0f s left\n",
+                 epoch, epochs, loss / static_cast<double>(seen), validation_loss(tr, data, held), lr, tr.weight,
+                 static_cast<double>(trained) / secs, secs, secs / epoch * (epochs - epoch));
   }
+  std::fprintf(stderr, "train: %d passes over %zu positions in %.0f s\n", epochs, train_ids.size(), seconds_since(t0));
 
   static Network net;
   quantise(tr.p, net);
