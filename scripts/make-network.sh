@@ -1,160 +1,316 @@
 #!/usr/bin/env bash
-# Makes a network from nothing: builds the tools, generates self-play data, trains, exports
-# with the engine's quantisation (the trainer checks the engine's integer output against its
-# own), and plays a short match of Style NNUE with the new network against Style PeSTO.
+# Makes a network: builds the tools, generates self-play data in a resumable folder of
+# shards with a manifest, trains, exports with the engine's quantisation (the trainer
+# checks the engine's integer output against its own), and plays a short match of Style
+# NNUE with the new network against Style PeSTO. Installs what it needs first.
 #
-#   scripts/make-network.sh [--work DIR] [--style NAME] [--evalfile FILE] [--chunks N]
-#                           [--games-per-chunk N] [--jobs N] [--workers N] [--nodes N]
-#                           [--seed-base N] [--epochs N] [--threads N] [--match-games N]
+#   scripts/make-network.sh [--work DIR] [--data DIR] [--manifest FILE] [--style NAME]
+#                           [--evalfile FILE] [--shards N] [--games-per-shard N]
+#                           [--workers N] [--nodes N | --soft-nodes N] [--verify-nodes N]
+#                           [--seed N] [--epochs N] [--threads N] [--lr-drop PASS]
+#                           [--score-weight W] [--score-weight-end W] [--match-games N]
 #                           [--match-concurrency N] [--wrap "COMMAND ..."] [--from STAGE]
-#                           [--install]
+#                           [--install] [--help]
 #
-# --work               folder for the data, the network and the logs (default ../nnue-work
-#                      beside the project); data is never kept in the project
-# --style              the Style the self-play games are played with (default PeSTO); a
-#                      second generation plays NNUE, with the network of --evalfile (default
+# --work               folder for the network and the logs (default ../nnue-work beside
+#                      the project); data and networks are never kept in the project
+# --data               the data folder: shards and their manifest (default WORK/data). Run
+#                      again, the generator resumes where it stopped
+# --manifest           make the data folder again from this manifest, byte for byte (its
+#                      settings replace the data options below)
+# --style              the Style the self-play games are played with: PeSTO (default),
+#                      Linear or NNUE; NNUE plays with the network of --evalfile (default
 #                      the embedded one)
-# --chunks, --games-per-chunk
-#                      the data is made in chunks of self-play games, each with its own seed
-#                      (default 20 chunks of 20000 games, about 20 million positions)
-# --jobs, --workers    chunks made at the same time, and processes per chunk (default 3 x 4)
-# --nodes              search nodes per move (default 5000)
-# --seed-base          chunk i has seed seed-base + i (default 1): other seed bases on other
-#                      machines give more data that concatenates with this
-# --epochs, --threads  passes over the data and training threads (default 24 and nproc)
+# --shards, --games-per-shard
+#                      the data: shards of self-play games, shard i with seed seed + i
+#                      (default 20 shards of 20000 games, about 20 million positions)
+# --workers            generator processes (default: one per processor)
+# --nodes              search nodes per move, a hard limit (default 5000)
+# --soft-nodes         instead: each move's search finishes the depth in which it passed
+#                      this many nodes
+# --verify-nodes       a second search of each opening at this many nodes drops openings
+#                      already decided (default 0, none)
+# --seed               the first shard's seed (default 1): other seeds on other machines
+#                      give more data that concatenates with this
+# --epochs, --threads  passes over the data and training threads (default 24 and one per
+#                      processor)
+# --lr-drop            hold the learning rate and drop it tenfold after this pass (may be
+#                      given more than once; default: a cosine over all passes)
+# --score-weight, --score-weight-end
+#                      the training target's share of the search score in the first and
+#                      the last pass, the rest the game's result (default 0.75 throughout)
 # --match-games        games of the closing match at 10+0.1, 0 for none (default 100)
+# --match-concurrency  games of the match at once (default: --threads)
 # --wrap               a command put before every heavy job, for example a core allocator
-#                      of the machine ("taskset -c 3-6", say); each chunk and the training get it
+#                      of the machine ("taskset -c 3-6", say); the data, the training and
+#                      the match get it
 # --from               start at stage data, train or match (default data), reusing the work
 #                      folder's earlier stages
 # --install            copy the new network over the one the build embeds
+# --help               print this text
+#
+# Every value is checked before any work starts: a bad one is named, with exit status 2.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shared="$(cd "$root/.." && pwd)/shared"
+script="scripts/make-network.sh"
 
 work="$(cd "$root/.." && pwd)/nnue-work"
+data=""
+manifest=""
 style="PeSTO"
 evalfile=""
-chunks=20
-games_per_chunk=20000
-jobs=3
-workers=4
+shards=20
+games_per_shard=20000
+workers="$(nproc 2>/dev/null || echo 2)"
 nodes=5000
-seed_base=1
+soft_nodes=""
+verify_nodes=0
+seed=1
 epochs=24
 threads="$(nproc 2>/dev/null || echo 2)"
+lr_drops=()
+score_weight=""
+score_weight_end=""
 match_games=100
 match_concurrency=""
 wrap=""
 from="data"
 install=0
 
-usage() {
-  sed -n '2,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+# The comment block above, without its marks.
+print_help() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "${BASH_SOURCE[0]}"; }
+bad() {
+  echo "$script: $*" >&2
+  echo "(see $script --help)" >&2
   exit 2
 }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --work) work="$2"; shift 2 ;;
-    --style) style="$2"; shift 2 ;;
-    --evalfile) evalfile="$2"; shift 2 ;;
-    --chunks) chunks="$2"; shift 2 ;;
-    --games-per-chunk) games_per_chunk="$2"; shift 2 ;;
-    --jobs) jobs="$2"; shift 2 ;;
-    --workers) workers="$2"; shift 2 ;;
-    --nodes) nodes="$2"; shift 2 ;;
-    --seed-base) seed_base="$2"; shift 2 ;;
-    --epochs) epochs="$2"; shift 2 ;;
-    --threads) threads="$2"; shift 2 ;;
-    --match-games) match_games="$2"; shift 2 ;;
-    --match-concurrency) match_concurrency="$2"; shift 2 ;;
-    --wrap) wrap="$2"; shift 2 ;;
-    --from) from="$2"; shift 2 ;;
-    --install) install=1; shift ;;
-    *) usage ;;
+    --help | -h) print_help; exit 0 ;;
+    --install) install=1; shift; continue ;;
+    --work | --data | --manifest | --style | --evalfile | --shards | --games-per-shard | --workers | --nodes | \
+      --soft-nodes | --verify-nodes | --seed | --epochs | --threads | --lr-drop | --score-weight | \
+      --score-weight-end | --match-games | --match-concurrency | --wrap | --from)
+      [ $# -ge 2 ] || bad "$1 needs a value" ;;
+    *) bad "unknown option $1" ;;
   esac
+  value="$2"
+  case "$1" in
+    --work) work="$value" ;;
+    --data) data="$value" ;;
+    --manifest) manifest="$value" ;;
+    --style) style="$value" ;;
+    --evalfile) evalfile="$value" ;;
+    --shards) shards="$value" ;;
+    --games-per-shard) games_per_shard="$value" ;;
+    --workers) workers="$value" ;;
+    --nodes) nodes="$value"; nodes_given=1 ;;
+    --soft-nodes) soft_nodes="$value" ;;
+    --verify-nodes) verify_nodes="$value" ;;
+    --seed) seed="$value" ;;
+    --epochs) epochs="$value" ;;
+    --threads) threads="$value" ;;
+    --lr-drop) lr_drops+=("$value") ;;
+    --score-weight) score_weight="$value" ;;
+    --score-weight-end) score_weight_end="$value" ;;
+    --match-games) match_games="$value" ;;
+    --match-concurrency) match_concurrency="$value" ;;
+    --wrap) wrap="$value" ;;
+    --from) from="$value" ;;
+  esac
+  shift 2
 done
-case "$from" in data|train|match) ;; *) usage ;; esac
-[ -n "$match_concurrency" ] || match_concurrency="$threads"
 
-mkdir -p "$work/data"
-work="$(cd "$work" && pwd)"
+# ---- Every value checked before any work -------------------------------------------
+
+# whole NAME VALUE MIN: a whole number of at most nine digits, at least MIN.
+whole() {
+  [[ "$2" =~ ^[0-9]{1,9}$ ]] || bad "$1 $2: not a whole number"
+  [ "$((10#$2))" -ge "$3" ] || bad "$1 $2: must be at least $3"
+}
+whole --shards "$shards" 1
+whole --games-per-shard "$games_per_shard" 1
+whole --workers "$workers" 1
+whole --nodes "$nodes" 1
+[ -z "$soft_nodes" ] || whole --soft-nodes "$soft_nodes" 1
+[ -z "$soft_nodes" ] || [ -z "${nodes_given:-}" ] || bad "--nodes and --soft-nodes are two budgets; give one"
+whole --verify-nodes "$verify_nodes" 0
+whole --seed "$seed" 0
+whole --epochs "$epochs" 1
+whole --threads "$threads" 1
+for d in "${lr_drops[@]}"; do whole --lr-drop "$d" 1; done
+whole --match-games "$match_games" 0
+[ -n "$match_concurrency" ] || match_concurrency="$threads"
+whole --match-concurrency "$match_concurrency" 1
+for w in score_weight score_weight_end; do
+  v="${!w}"
+  [ -z "$v" ] || [[ "$v" =~ ^(0(\.[0-9]+)?|1(\.0*)?|\.[0-9]+)$ ]] || bad "--${w//_/-} $v: not a number from 0 to 1"
+done
+
+case "${style,,}" in
+  pesto) style=PeSTO ;;
+  linear) style=Linear ;;
+  nnue) style=NNUE ;;
+  *) bad "--style $style: not one of PeSTO, Linear, NNUE" ;;
+esac
+case "$from" in data | train | match) ;; *) bad "--from $from: not one of data, train, match" ;; esac
+
+# A network file of this engine has the repository network's header (magic, version,
+# architecture) and size; the generator checks its checksum before the first game.
+reference="$root/src/nnue/quorvik.nnue"
+if [ -n "$evalfile" ]; then
+  [ -e "$evalfile" ] || bad "--evalfile $evalfile: no such file"
+  [ -f "$evalfile" ] || bad "--evalfile $evalfile: not a regular file"
+  [ -r "$evalfile" ] || bad "--evalfile $evalfile: cannot be read"
+  if [ "$(stat -c %s "$evalfile")" != "$(stat -c %s "$reference")" ] || ! cmp -s -n 36 "$evalfile" "$reference"; then
+    bad "--evalfile $evalfile: not a network of this engine (its size or header differs from src/nnue/quorvik.nnue's)"
+  fi
+  [ "$style" = NNUE ] || [ -n "$manifest" ] || bad "--evalfile $evalfile: the games play it only with --style NNUE"
+  evalfile="$(cd "$(dirname "$evalfile")" && pwd)/$(basename "$evalfile")"
+fi
+if [ -n "$manifest" ]; then
+  [ -f "$manifest" ] && [ -r "$manifest" ] || bad "--manifest $manifest: no readable file"
+  [ "$(head -n 1 "$manifest")" = "quorvik-data 1" ] || bad "--manifest $manifest: not a data manifest of this generator"
+  manifest="$(cd "$(dirname "$manifest")" && pwd)/$(basename "$manifest")"
+fi
+if [ -n "$wrap" ]; then
+  read -r wrap_command _ <<<"$wrap"
+  command -v "$wrap_command" >/dev/null || bad "--wrap $wrap: no command $wrap_command"
+fi
+
+# The work and data folders lie outside the project: data never enters the repository.
+work="$(realpath -m "$work")"
+[ -n "$data" ] || data="$work/data"
+data="$(realpath -m "$data")"
+for d in "$work" "$data"; do
+  case "$d/" in "$root"/*) bad "$d: inside the project; the data and networks are kept outside it" ;; esac
+done
+
+fastchess="$shared/tools/fastchess"
+if [ "$match_games" -gt 0 ] && [ ! -x "$fastchess" ]; then
+  bad "--match-games $match_games: the match needs the tournament manager at $fastchess (or --match-games 0)"
+fi
+if [ "$from" != data ] && ! ls "$data"/shard-*.bin >/dev/null 2>&1; then
+  bad "--from $from: no data in $data"
+fi
+if [ "$from" = match ] && [ ! -f "$work/network.nnue" ]; then
+  bad "--from match: no network $work/network.nnue"
+fi
+
+# ---- The work ---------------------------------------------------------------------
+
+. "$root/scripts/lib.sh"
+require_packages cmake gcc g++ make git
+
+mkdir -p "$work"
 log="$work/pipeline.log"
 say() { echo "[$(date +%H:%M:%S)] $*" | tee -a "$log" >&2; }
 # The wrapper is split into words on purpose: it is a command and its arguments.
 heavy() { if [ -n "$wrap" ]; then $wrap "$@"; else "$@"; fi; }
 seconds_since() { echo $(( $(date +%s) - $1 )); }
 
+# Runs a command in the background and, once a minute until it ends, shows what the
+# function named by the first argument says of its progress. Returns the command's status.
+with_progress() {
+  local report="$1" pid status=0 i
+  shift
+  "$@" &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    for (( i = 0; i < 60; ++i )); do
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || break
+    done
+    kill -0 "$pid" 2>/dev/null && "$report"
+  done
+  wait "$pid" || status=$?
+  return "$status"
+}
+
 build="$root/build-network"
 cmake_args=(-DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_PGO=OFF)
 if [ -e "$shared/fathom/PINNED.txt" ]; then cmake_args+=("-DFETCHCONTENT_SOURCE_DIR_FATHOM=$shared/fathom"); fi
 build_targets() {
-  say "building $* in $build"
-  cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
-  cmake --build "$build" -j 6 --target "$@" >/dev/null
-}
-
-datagen_args=(--nodes "$nodes" --workers "$workers" --style "$style")
-if [ -d "$shared/syzygy" ]; then datagen_args+=(--syzygy "$shared/syzygy"); fi
-if [ -n "$evalfile" ]; then datagen_args+=(--evalfile "$(cd "$(dirname "$evalfile")" && pwd)/$(basename "$evalfile")"); fi
-
-chunk_file() { echo "$work/data/chunk-$(( seed_base + $1 )).bin"; }
-
-# Chunk j, j + jobs, j + 2 jobs, ...: each runner makes its chunks in turn. A chunk whose
-# file is complete is not made again, so a stopped run resumes where it was.
-make_chunks() {
-  local j="$1" i f
-  for (( i = j; i < chunks; i += jobs )); do
-    f="$(chunk_file "$i")"
-    [ -e "$f" ] && continue
-    heavy "$build/quorvik_datagen" --out "$f.tmp" --games "$games_per_chunk" --seed "$(( seed_base + i ))" \
-      "${datagen_args[@]}" 2>>"$work/data/chunk-$(( seed_base + i )).log"
-    mv "$f.tmp" "$f"
-    say "chunk $(( i + 1 ))/$chunks done: $(( $(stat -c %s "$f") / 32 )) positions"
-  done
+  say "building $* in $build (log: $work/build.log)"
+  { cmake -S "$root" -B "$build" "${cmake_args[@]}" && cmake --build "$build" -j "$(job_count)" --target "$@"; } \
+    >>"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log" >&2; say "the build failed (see $work/build.log)"; exit 1; }
 }
 
 if [ "$from" = data ]; then
   build_targets quorvik_datagen
+  datagen_args=(--dir "$data" --workers "$workers")
+  if [ -n "$manifest" ]; then
+    datagen_args+=(--manifest "$manifest")
+    what="the data of $manifest"
+  else
+    datagen_args+=(--shards "$shards" --games-per-shard "$games_per_shard" --seed "$seed" --style "$style"
+      --verify-nodes "$verify_nodes")
+    if [ -n "$soft_nodes" ]; then datagen_args+=(--soft-nodes "$soft_nodes"); else datagen_args+=(--nodes "$nodes"); fi
+    what="$shards shards of $games_per_shard games at ${soft_nodes:+soft }${soft_nodes:-$nodes} nodes a move, Style $style"
+  fi
+  if [ -d "$shared/syzygy" ]; then datagen_args+=(--syzygy "$shared/syzygy"); fi
+  if [ -n "$evalfile" ]; then datagen_args+=(--evalfile "$evalfile"); fi
   t0=$(date +%s)
-  say "data: $chunks chunks of $games_per_chunk games at $nodes nodes a move, Style $style, $jobs x $workers processes"
-  pids=()
-  for (( j = 0; j < jobs; ++j )); do make_chunks "$j" & pids+=($!); done
+  say "data: $what, $workers processes, into $data (log: $work/data.log)"
+  data_progress() {
+    local line
+    line="$(grep '^datagen: [0-9]' "$work/data.log" | tail -n 1 | sed 's/^datagen: //')"
+    say "data: ${line:-starting}"
+  }
+  run_datagen() { heavy "$build/quorvik_datagen" "${datagen_args[@]}" 2>>"$work/data.log"; }
   status=0
-  for p in "${pids[@]}"; do wait "$p" || status=1; done
-  [ "$status" = 0 ] || { say "data generation failed (see $work/data/*.log)"; exit 1; }
-  say "data: done in $(seconds_since "$t0") s"
+  with_progress data_progress run_datagen || status=$?
+  if [ "$status" != 0 ]; then
+    tail -n 5 "$work/data.log" >&2
+    say "data generation failed (see $work/data.log); run the same command again to resume"
+    exit "$status"
+  fi
+  say "data: $(tail -n 1 "$work/data.log" | sed 's/^datagen: //'); done in $(seconds_since "$t0") s"
 fi
 
-data_files=()
-for (( i = 0; i < chunks; ++i )); do
-  f="$(chunk_file "$i")"
-  [ -e "$f" ] && data_files+=("$f")
-done
-[ ${#data_files[@]} -gt 0 ] || { say "no data in $work/data"; exit 1; }
+data_files=("$data"/shard-*.bin)
 positions=0
 for f in "${data_files[@]}"; do positions=$(( positions + $(stat -c %s "$f") / 32 )); done
 
 net="$work/network.nnue"
 if [ "$from" = data ] || [ "$from" = train ]; then
   build_targets quorvik_train
+  train_args=(--out "$net" --epochs "$epochs" --threads "$threads")
+  for d in "${lr_drops[@]}"; do train_args+=(--lr-drop "$d"); done
+  [ -z "$score_weight" ] || train_args+=(--score-weight "$score_weight")
+  [ -z "$score_weight_end" ] || train_args+=(--score-weight-end "$score_weight_end")
   t0=$(date +%s)
-  say "train: $positions positions in ${#data_files[@]} files, $epochs passes, $threads threads"
-  heavy "$build/quorvik_train" --out "$net" --epochs "$epochs" --threads "$threads" "${data_files[@]}" 2>&1 |
-    tee -a "$work/train.log" >&2
-  [ "${PIPESTATUS[0]}" = 0 ] || { say "training failed"; exit 1; }
+  say "train: $positions positions in ${#data_files[@]} shards, $epochs passes, $threads threads (log: $work/train.log)"
+  heavy "$build/quorvik_train" "${train_args[@]}" "${data_files[@]}" 2>&1 | tee -a "$work/train.log" >&2
+  [ "${PIPESTATUS[0]}" = 0 ] || { say "training failed (see $work/train.log)"; exit 1; }
   say "train: done in $(seconds_since "$t0") s, network $net ($(stat -c %s "$net") bytes)"
 fi
 
 if [ "$match_games" -gt 0 ]; then
   build_targets quorvik
   t0=$(date +%s)
-  say "match: $match_games games at 10+0.1, Style NNUE with the new network against Style PeSTO"
-  heavy "$root/bench/match.sh" --engine "$build/quorvik" --baseline "$build/quorvik" --games "$match_games" \
-    --concurrency "$match_concurrency" --options "Style=NNUE EvalFile=$net" --baseline-options "Style=PeSTO" 2>&1 |
-    tee -a "$work/match.log" >&2
+  pgn="$work/match.pgn"
+  rm -f "$pgn"
+  say "match: $match_games games at 10+0.1, Style NNUE with the new network against Style PeSTO (log: $work/match.log)"
+  # Games finished so far and the new network's score, from the games written.
+  match_progress() {
+    [ -f "$pgn" ] || return 0
+    say "match: $(awk -F'"' '/^\[White /{w=$2} /^\[Result /{n++; r=$2; if (r=="1/2-1/2") s+=0.5;
+      else if ((r=="1-0" && w=="engine") || (r=="0-1" && w!="engine")) s+=1}
+      END{printf "%d games, score %.1f for the new network", n, s}' "$pgn") of $match_games"
+  }
+  run_match() {
+    heavy "$root/bench/match.sh" --engine "$build/quorvik" --baseline "$build/quorvik" --games "$match_games" \
+      --concurrency "$match_concurrency" --pgn "$pgn" --options "Style=NNUE EvalFile=$net" \
+      --baseline-options "Style=PeSTO" >"$work/match.log" 2>&1
+  }
+  status=0
+  with_progress match_progress run_match || status=$?
+  cat "$work/match.log" >&2
+  [ "$status" = 0 ] || { say "the match failed (see $work/match.log)"; exit 1; }
   say "match: done in $(seconds_since "$t0") s"
 fi
 

@@ -22,7 +22,8 @@
 //
 // Game g of a seed is played from its own random numbers and from cleared tables, so it is
 // the same game whichever worker plays it and however many workers there are: a seed and
-// a game number fix the game exactly, and shard i holds games i*N .. i*N+N-1. Other seeds
+// a game number fix the game exactly. Shard i of a folder holds games 0 .. N-1 of seed
+// S + i, so that a shard is the file that --out --games N --seed S+i writes. Other seeds
 // give other games, so runs with different seeds concatenate into one larger data set.
 //
 // The search keeps its state in module-level tables, so each worker is a process of its
@@ -356,12 +357,12 @@ std::string clock_text(double seconds) {
 
 // ---- Making a file of units, resumably --------------------------------------
 
-// A job: units [0, count) whose records go, in unit order, into out. Unit u is the work
-// of make(u, records); its parts are out.part0, out.part1, ...
+// A job: units [0, count) (games, or blocks of positions to re-score) whose records go, in
+// unit order, into out. Unit u is the work of make(u, records); a part file
+// out.part0, out.part1, ... holds the units one worker finished.
 struct Job {
   std::string out;
   uint32_t count;
-  uint32_t first_unit;  // the unit numbers written to the parts start here (game numbers)
   const char* what;     // "games" or "blocks", for the progress lines
   // Units done before this job, and all units of the run, for the progress lines.
   uint64_t done_before;
@@ -385,8 +386,8 @@ bool read_parts(const Job& job, std::map<uint32_t, std::vector<TrainingRecord>>&
     while (std::fread(&block, sizeof block, 1, f) == 1) {
       records.resize(block.count);
       if (block.count && std::fread(records.data(), sizeof(TrainingRecord), block.count, f) != block.count) break;
-      if (block.unit < job.first_unit || block.unit - job.first_unit >= job.count) break;
-      done[block.unit - job.first_unit] = records;
+      if (block.unit >= job.count) break;
+      done[block.unit] = records;
       good = std::ftell(f);
     }
     std::fclose(f);
@@ -396,7 +397,7 @@ bool read_parts(const Job& job, std::map<uint32_t, std::vector<TrainingRecord>>&
 }
 
 template <typename Make>
-[[noreturn]] void run_worker(const Job& job, const std::vector<uint32_t>& todo, int w, int workers,
+[[noreturn]] void run_worker(const std::vector<uint32_t>& todo, int w, int workers,
                              const std::string& part, int report_fd, Make make) {
   FILE* f = std::fopen(part.c_str(), "wb");
   if (!f) {
@@ -407,7 +408,7 @@ template <typename Make>
   for (size_t i = static_cast<size_t>(w); i < todo.size(); i += static_cast<size_t>(workers)) {
     records.clear();
     make(todo[i], records);
-    const UnitBlock block = {job.first_unit + todo[i], static_cast<uint32_t>(records.size())};
+    const UnitBlock block = {todo[i], static_cast<uint32_t>(records.size())};
     // Flushed unit by unit: a stopped run keeps every unit it finished.
     if (std::fwrite(&block, sizeof block, 1, f) != 1 ||
         (!records.empty() && std::fwrite(records.data(), sizeof(TrainingRecord), records.size(), f) != records.size()) ||
@@ -451,7 +452,7 @@ long long run_job(const Job& job, int workers, Make make) {
       if (pid < 0) return -1;
       if (pid == 0) {
         close(fds[0]);
-        run_worker(job, todo, w, n, part, fds[1], make);
+        run_worker(todo, w, n, part, fds[1], make);
       }
       children.push_back(pid);
     }
@@ -895,16 +896,11 @@ int run_sharded(Settings& s) {
       std::fprintf(stderr, "datagen: %s does not match the manifest; it is made again\n", path.c_str());
       std::remove(path.c_str());
     }
-    const Job job = {path,
-                     static_cast<uint32_t>(s.games_per_shard),
-                     static_cast<uint32_t>(uint64_t(i) * uint64_t(s.games_per_shard)),
-                     "games",
-                     uint64_t(i) * uint64_t(s.games_per_shard),
-                     run_total};
-    const DataSettings d = s.data;
-    const long long n = run_job(job, s.workers, [&](uint32_t u, std::vector<TrainingRecord>& out) {
-      play_game(d, job.first_unit + u, out);
-    });
+    const Job job = {path, static_cast<uint32_t>(s.games_per_shard), "games",
+                     uint64_t(i) * uint64_t(s.games_per_shard), run_total};
+    DataSettings d = s.data;
+    d.seed += static_cast<uint64_t>(i);
+    const long long n = run_job(job, s.workers, [&](uint32_t g, std::vector<TrainingRecord>& out) { play_game(d, g, out); });
     if (n < 0) return 1;
     long long records;
     uint32_t sum;
@@ -964,14 +960,14 @@ int main(int argc, char** argv) {
         return 1;
       }
     const uint32_t blocks = static_cast<uint32_t>((in.size() + RESCORE_BLOCK - 1) / RESCORE_BLOCK);
-    const Job job = {s.out, blocks, 0, "blocks", 0, blocks};
+    const Job job = {s.out, blocks, "blocks", 0, blocks};
     total = run_job(job, s.workers, [&](uint32_t b, std::vector<TrainingRecord>& out) { rescore_block(s.data, in, b, out); });
     if (total < 0) return 1;
     std::fprintf(stderr, "datagen: re-scored %zu positions into %lld (the others fail the filters now) in %s, written to %s\n",
                  in.size(), total, clock_text(static_cast<double>(now_ms() - start) / 1000.0).c_str(), s.out.c_str());
     return 0;
   }
-  const Job job = {s.out, static_cast<uint32_t>(s.games), 0, "games", 0, static_cast<uint64_t>(s.games)};
+  const Job job = {s.out, static_cast<uint32_t>(s.games), "games", 0, static_cast<uint64_t>(s.games)};
   total = run_job(job, s.workers, [&](uint32_t g, std::vector<TrainingRecord>& out) { play_game(s.data, g, out); });
   if (total < 0) return 1;
   std::fprintf(stderr, "datagen: wrote %lld positions of %d games to %s in %s\n", total, s.games, s.out.c_str(),

@@ -1,10 +1,16 @@
 // The network's tools as the pipeline runs them: the data generator gives the same data
-// for a seed whatever the number of workers, and the trainer's smoke run writes a network
+// for a seed whatever the number of workers, keeps a data folder that resumes a stopped
+// shard and comes back from its manifest byte for byte, re-scores data alike on any
+// number of workers and refuses bad values; the trainer's smoke run writes a network
 // whose export check (the engine's output against the trainer's quantised pass) passes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,8 +38,15 @@ int run(const std::string& command) {
 #else
   const std::string launcher;
 #endif
-  return std::system((launcher + command + " 2>/dev/null").c_str());
+  const int status = std::system((launcher + command + " 2>/dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string DATAGEN = quoted(QUORVIK_DATAGEN);
 
 }  // namespace
 
@@ -65,6 +78,93 @@ TEST(NetworkTools, SameSeedSameDataAndTheTrainerSmokeRun) {
   static Network loaded;
   EXPECT_EQ(nnue_parse(reinterpret_cast<const uint8_t*>(file.data()), file.size(), loaded), nullptr);
   for (const std::string& f : {one, two, net}) std::remove(f.c_str());
+}
+
+// Shard i of a folder is the file of seed 5 + i. A stopped shard keeps the games its parts
+// finished (one here is marked, so that a replay would show) and loses the unit cut short;
+// the folder made again from its manifest alone is the same byte for byte.
+TEST(NetworkTools, DataFolderResumesAStoppedShardAndComesBackFromItsManifest) {
+  const std::string dir = testing::TempDir() + "quorvik-data-folder";
+  const std::string again = dir + "-again", game0 = dir + "-game0.bin", seed6 = dir + "-seed6.bin";
+  run("rm -rf " + quoted(dir) + " " + quoted(again));
+  const std::string settings = " --seed 5 --nodes 400 --games-per-shard 3 --shards 2";
+  ASSERT_EQ(run(DATAGEN + " --out " + quoted(game0) + " --games 1 --seed 5 --nodes 400"), 0);
+  ASSERT_EQ(run(DATAGEN + " --out " + quoted(seed6) + " --games 3 --seed 6 --nodes 400"), 0);
+
+  // What a run stopped in the middle of shard 0 leaves: game 0 finished, then half a unit.
+  std::vector<char> g = read_bytes(game0);
+  ASSERT_GT(g.size(), 0u);
+  for (size_t i = 28; i < g.size(); i += sizeof(TrainingRecord)) g[i] = 0x7f;  // the ply's low byte
+  const uint32_t header[2] = {0, static_cast<uint32_t>(g.size() / sizeof(TrainingRecord))};
+  std::string part(reinterpret_cast<const char*>(header), sizeof header);
+  part.append(g.data(), g.size());
+  part.append("\x01\x00\x00\x00\x09", 5);
+  ASSERT_EQ(run("mkdir -p " + quoted(dir)), 0);
+  write_bytes(dir + "/shard-0000.bin.part0", part);
+
+  ASSERT_EQ(run(DATAGEN + " --dir " + quoted(dir) + settings + " --workers 2"), 0);
+  const std::vector<char> shard0 = read_bytes(dir + "/shard-0000.bin");
+  ASSERT_GE(shard0.size(), g.size());
+  EXPECT_TRUE(std::equal(g.begin(), g.end(), shard0.begin())) << "the finished game was played again";
+  EXPECT_TRUE(read_bytes(dir + "/shard-0001.bin") == read_bytes(seed6));
+
+  // The same settings again find the folder complete; other settings are refused.
+  EXPECT_EQ(run(DATAGEN + " --dir " + quoted(dir) + settings), 0);
+  EXPECT_EQ(run(DATAGEN + " --dir " + quoted(dir) + " --seed 9"), 2);
+
+  // A lost shard is made again and must match its recorded checksum: played anew, the
+  // marked game comes back unmarked, and the generator says the data is not the manifest's.
+  std::remove((dir + "/shard-0000.bin").c_str());
+  EXPECT_EQ(run(DATAGEN + " --dir " + quoted(dir)), 1);
+  run("rm -rf " + quoted(dir) + " " + quoted(again));
+
+  // Unmarked, the data comes back byte for byte in a new folder from the manifest alone.
+  ASSERT_EQ(run(DATAGEN + " --dir " + quoted(dir) + settings + " --workers 3"), 0);
+  ASSERT_EQ(run(DATAGEN + " --dir " + quoted(again) + " --manifest " + quoted(dir + "/manifest.txt") + " --workers 1"), 0);
+  for (const char* f : {"/manifest.txt", "/shard-0000.bin", "/shard-0001.bin"})
+    EXPECT_TRUE(read_bytes(dir + f) == read_bytes(again + f)) << f;
+  run("rm -rf " + quoted(dir) + " " + quoted(again) + " " + quoted(game0) + " " + quoted(seed6));
+}
+
+TEST(NetworkTools, RescoringIsTheSameOnAnyNumberOfWorkersAndKeepsTheResults) {
+  const std::string dir = testing::TempDir();
+  const std::string in = dir + "quorvik-rescore-in.bin", one = dir + "quorvik-rescore-1.bin",
+                    three = dir + "quorvik-rescore-3.bin";
+  ASSERT_EQ(run(DATAGEN + " --out " + quoted(in) + " --games 4 --seed 3 --nodes 400"), 0);
+  const std::string rescore = DATAGEN + " --rescore " + quoted(in) + " --nodes 300 --out ";
+  ASSERT_EQ(run(rescore + quoted(one) + " --workers 1"), 0);
+  ASSERT_EQ(run(rescore + quoted(three) + " --workers 3"), 0);
+  const std::vector<char> a = read_bytes(in), b = read_bytes(one);
+  ASSERT_GT(b.size(), 0u);
+  EXPECT_TRUE(b == read_bytes(three));
+  // Each re-scored record is one of the input's positions with its game's result.
+  size_t found = 0;
+  for (size_t i = 0; i < b.size(); i += sizeof(TrainingRecord))
+    for (size_t j = 0; j < a.size(); j += sizeof(TrainingRecord))
+      if (std::memcmp(&b[i], &a[j], 24) == 0 && b[i + 26] == a[j + 26] && b[i + 27] == a[j + 27]) {
+        ++found;
+        break;
+      }
+  EXPECT_EQ(found, b.size() / sizeof(TrainingRecord));
+  for (const std::string& f : {in, one, three}) std::remove(f.c_str());
+}
+
+// Each bad value stops the generator with status 2 before any game: none would have the
+// settings asked for (a broken network would leave every worker on the embedded one).
+TEST(NetworkTools, BadValuesStopTheGeneratorBeforeAnyGame) {
+  const std::string dir = testing::TempDir();
+  const std::string out = dir + "quorvik-refused.bin", broken = dir + "quorvik-broken.nnue";
+  std::vector<char> net = read_bytes(std::string(QUORVIK_SOURCE_DIR) + "/src/nnue/quorvik.nnue");
+  net[NNUE_HEADER_BYTES + 7] ^= 1;
+  write_bytes(broken, std::string(net.data(), net.size()));
+  const char* cases[] = {
+      "--games abc", "--games 4 --nodes 1k", "--games 4 --style Bogus", "--games 4 --workers 0",
+      "--games 4 --style NNUE --evalfile /no/such.nnue", "--games 4 --nodes 10 --soft-nodes 10",
+  };
+  for (const char* c : cases) EXPECT_EQ(run(DATAGEN + " --out " + quoted(out) + " " + c), 2) << c;
+  EXPECT_EQ(run(DATAGEN + " --out " + quoted(out) + " --games 4 --style NNUE --evalfile " + quoted(broken)), 2);
+  EXPECT_NE(std::ifstream(out).good(), true) << "a refused run wrote data";
+  std::remove(broken.c_str());
 }
 
 #endif
