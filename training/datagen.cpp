@@ -297,19 +297,6 @@ void play_game(const DataSettings& d, uint32_t g, std::vector<TrainingRecord>& o
   for (size_t i = first; i < out.size(); ++i) out[i].result = static_cast<uint8_t>(result);
 }
 
-// The record as a FEN, so that the engine sets it up as it would any position. The record
-// keeps no castling rights, en-passant square or history, so neither does the search.
-std::string record_fen(const TrainingRecord& r) {
-  char board[64];
-  std::memset(board, 0, sizeof board);
-  for_each_piece(r, [&](int piece, int sq) { board[sq] = PIECE_LETTERS[piece]; });
-  char placement[FEN_PLACEMENT_SIZE];
-  fen_placement(board, placement);
-  std::string fen = placement;
-  fen += r.side == WHITE ? " w - - 0 1" : " b - - 0 1";
-  return fen;
-}
-
 // Block b of the positions to re-score, searched again from cleared tables; the positions
 // the filters now refuse are dropped.
 void rescore_block(const DataSettings& d, const std::vector<TrainingRecord>& in, uint32_t b,

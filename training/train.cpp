@@ -307,18 +307,6 @@ int quantised_forward(const Network& net, const Sample& s) {
   return static_cast<int>(v * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }
 
-// The record as a FEN, so that the engine sets it up as it would any position.
-std::string record_fen(const TrainingRecord& r) {
-  char board[64];
-  std::memset(board, 0, sizeof board);
-  for_each_piece(r, [&](int piece, int sq) { board[sq] = PIECE_LETTERS[piece]; });
-  char placement[FEN_PLACEMENT_SIZE];
-  fen_placement(board, placement);
-  std::string fen = placement;
-  fen += r.side == WHITE ? " w - - 0 1" : " b - - 0 1";
-  return fen;
-}
-
 // The exported file read back by the engine's loader, and the engine's value of each
 // sample position against the quantised pass here. Returns the number of mismatches.
 int export_check(const std::vector<uint8_t>& file, const Params& p, const std::vector<TrainingRecord>& data,

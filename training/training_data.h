@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/types.h"
 #include "position/position.h"
@@ -68,4 +69,17 @@ inline void for_each_piece(const TrainingRecord& r, F f) {
     const int sq = pop_lsb(b);
     f((r.pieces[i / 2] >> (4 * (i & 1))) & 15, sq);
   }
+}
+
+// The record as a FEN, so that the engine sets it up as it would any position. The record
+// keeps no castling rights, en-passant square or history, so neither does a search of it.
+inline std::string record_fen(const TrainingRecord& r) {
+  char board[64];
+  std::memset(board, 0, sizeof board);
+  for_each_piece(r, [&](int piece, int sq) { board[sq] = PIECE_LETTERS[piece]; });
+  char placement[FEN_PLACEMENT_SIZE];
+  fen_placement(board, placement);
+  std::string fen = placement;
+  fen += r.side == WHITE ? " w - - 0 1" : " b - - 0 1";
+  return fen;
 }
