@@ -29,6 +29,7 @@
 // The search keeps its state in module-level tables, so each worker is a process of its
 // own (fork), writing its finished games to a part file that the parent merges.
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

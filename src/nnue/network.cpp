@@ -1,7 +1,6 @@
 // The network file: reading and checking it, writing it, and the network built into the
 // binary.
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "nnue/network.h"
@@ -15,10 +14,6 @@ char nnue_source[4096] = "<embedded>";
 uint32_t nnue_network_serial = 0;
 
 namespace {
-
-// A parsed network is built here first, so that a file refused halfway leaves the
-// network in use as it was.
-Network candidate;
 
 uint32_t read_u32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -86,11 +81,12 @@ const char* nnue_parse(const uint8_t* data, size_t size, Network& net) {
   const uint8_t* p = data + NNUE_HEADER_BYTES;
   if (nnue_checksum(p, NNUE_PARAMETER_BYTES) != read_u32(data + 36)) return "fails its checksum";
 
-  p = read_i16s(p, candidate.ft_weights, size_t(NNUE_INPUTS) * NNUE_HIDDEN);
-  p = read_i16s(p, candidate.ft_bias, NNUE_HIDDEN);
-  p = read_i16s(p, &candidate.out_weights[0][0], size_t(NNUE_BUCKETS) * 2 * NNUE_HIDDEN);
-  for (int b = 0; b < NNUE_BUCKETS; ++b, p += 4) candidate.out_bias[b] = static_cast<int32_t>(read_u32(p));
-  std::memcpy(&net, &candidate, sizeof net);
+  // Every check is passed before the first parameter is written, so that a refused file
+  // leaves net as it was without a scratch copy that two callers would share.
+  p = read_i16s(p, net.ft_weights, size_t(NNUE_INPUTS) * NNUE_HIDDEN);
+  p = read_i16s(p, net.ft_bias, NNUE_HIDDEN);
+  p = read_i16s(p, &net.out_weights[0][0], size_t(NNUE_BUCKETS) * 2 * NNUE_HIDDEN);
+  for (int b = 0; b < NNUE_BUCKETS; ++b, p += 4) net.out_bias[b] = static_cast<int32_t>(read_u32(p));
   return nullptr;
 }
 

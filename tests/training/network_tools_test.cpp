@@ -5,8 +5,6 @@
 // whose export check (the engine's output against the trainer's quantised pass) passes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +19,8 @@
 #include "training_data.h"
 
 #ifndef _WIN32
+
+#include <sys/wait.h>
 
 namespace {
 
