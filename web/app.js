@@ -130,7 +130,8 @@ function newGame() {
   state.ply = 0;
   state.evals = [];
   state.result = null;
-  board.setOrientation(state.userColor === 'w' ? COLOR.white : COLOR.black);
+  const orientation = state.userColor === 'w' ? COLOR.white : COLOR.black;
+  if (board.getOrientation() !== orientation) board.setOrientation(orientation);
   setMode('play');
   render(false);
   engineMove();
@@ -295,12 +296,14 @@ function showLines(fen, lines, latest) {
     score.className = 'score';
     score.textContent = scoreText(whiteScore(info.score, fen));
     li.appendChild(score);
+    li.appendChild(document.createTextNode(' '));
     if (info.wdl) {
       const wdl = document.createElement('span');
       wdl.className = 'wdl';
       const white = rules.sideToMove(fen) === 'w' ? info.wdl : [info.wdl[2], info.wdl[1], info.wdl[0]];
       wdl.textContent = `W ${(white[0] / 10).toFixed(1)}% D ${(white[1] / 10).toFixed(1)}% L ${(white[2] / 10).toFixed(1)}%`;
       li.appendChild(wdl);
+      li.appendChild(document.createTextNode(' '));
     }
     li.appendChild(document.createTextNode(rules.uciLineToSan(fen, state.game.chess960, info.pv).join(' ')));
     return li;
