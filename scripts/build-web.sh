@@ -4,6 +4,7 @@
 # around them in build-web/site, a static folder for any web server: web/'s own files,
 # the board and move libraries installed from web/package-lock.json, and the engine.
 #   scripts/build-web.sh [--engine]     --engine: the engine alone, without the page
+# QUORVIK_WEB_TREE names another build folder (the release script builds in a fresh one).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +14,7 @@ require_packages cmake make emscripten nodejs
 command -v npm >/dev/null || require_packages npm
 web_node_env
 
-tree="$root/build-web"
+tree="${QUORVIK_WEB_TREE:-$root/build-web}"
 cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/wasm32-emscripten.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$tree" --target quorvik -j "$(job_count)"
 echo "build-web: $tree/quorvik.js, $tree/quorvik.wasm" >&2
