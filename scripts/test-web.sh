@@ -57,6 +57,14 @@ case "$perft" in
   *) check "perfttest" "$perft" "all passed" ;;
 esac
 
+# isready and stop reach a running search, and quit ends the engine while its input stays
+# open, as a GUI's does: the timeout ends an engine that waits on.
+session="$( (printf 'uci\ngo infinite\n'; sleep 1; printf 'isready\nstop\n'; sleep 0.5; printf 'quit\n'; sleep 4) |
+  timeout 3 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -E '^(uciok|readyok|bestmove)' | cut -d' ' -f1 | tr '\n' ' ' || true)"
+check "stop, isready and quit during a search" "$session" "uciok readyok bestmove "
+status="$( (printf 'quit\n'; sleep 4) | (timeout 3 "${WASM_NODE[@]}" "$wasm" >/dev/null 2>&1; echo $?) )"
+check "quit with the input still open" "exit status $status" "exit status 0"
+
 # A sandboxed Chromium runs as root only without its sandbox; the tests pass the flag
 # themselves. Debian's Python has the Selenium bindings even where another python3 is first
 # on the path.

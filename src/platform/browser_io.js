@@ -55,3 +55,17 @@ if (typeof importScripts === 'function') {
   Module['printErr'] = function (line) { console.error(line); };
   quorvikInput.listening = true;
 }
+
+// A run of main that suspended at least once ends inside a resumed call, where the
+// generated loader does not call exit itself: without this, a Node engine would wait for
+// the end of its input after quit, and a worker would never close.
+Module['postRun'] = [function () {
+  if (typeof Asyncify !== 'object' || !Asyncify.currData) return;
+  Asyncify.whenDone().then(function (code) {
+    try {
+      exit(code);
+    } catch (e) {
+      if (!(e instanceof ExitStatus)) throw e;
+    }
+  });
+}];
