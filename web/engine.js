@@ -67,9 +67,15 @@ export class Engine {
     }
   }
 
-  busy() { return this.current !== null || this.next !== null; }
-
   startNext() {
+    // Options are sent only by the names the engine listed, so the first job waits for them.
+    if (!this.listed) {
+      if (!this.waiting) {
+        this.waiting = true;
+        this.ready.then(() => { this.listed = true; this.startNext(); });
+      }
+      return;
+    }
     const job = this.next;
     this.next = null;
     if (!job) return;
