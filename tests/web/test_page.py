@@ -318,6 +318,23 @@ class PageTest(unittest.TestCase):
         self.assertIn(self.fen(), [m['fen'] for m in self.legal_moves(
             'rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1')])
 
+    def test_drag_moves_and_illegal_ones_refused(self):
+        self.el('tab-analyse').click()
+        start = self.fen()
+        for frm, to in [('e2', 'e5'), ('e7', 'e5'), ('g1', 'g3'), ('e1', 'e2')]:
+            with self.subTest(move=frm + to):
+                self.drag(frm, to)
+                self.assertEqual(self.fen(), start)
+                self.assertEqual(self.el('board').get_attribute('data-ply'), '0')
+        self.drag('e2', 'e4')
+        self.wait_for(lambda d: self.el('board').get_attribute('data-ply') == '1', 5)
+        self.assertEqual(self.fen(), 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1')
+
+    def drag(self, frm, to):
+        square = lambda sq: self.driver.find_element(By.CSS_SELECTOR, f"#board rect.square[data-square='{sq}']")
+        ActionChains(self.driver).click_and_hold(square(frm)).move_to_element(square(to)).release().perform()
+        time.sleep(0.2)
+
     def test_chess960_game_starts_from_a_shuffled_position(self):
         self.el('chess960').click()
         self.set_value('movetime', '100')
