@@ -172,6 +172,7 @@ const engine = new Engine('quorvik.js', {
   onLine: (line) => { if (line === 'uciok') performance.mark('uciok'); },
 });
 let engineJob = null;
+let lastAnalysis = null;
 
 function engineThinks() { return engineJob !== null && engineJob.kind === 'move'; }
 
@@ -235,8 +236,17 @@ function startAnalysis() {
       lines[info.multipv - 1] = info;
       showLines(fen, lines, info);
     },
-    onEnd: (job) => { if (job === engineJob) { engineJob = null; state.analysing = false; renderControls(); } },
+    // The head tells when the engine itself has stopped: its bestmove has come.
+    onStart: () => { $('analysis-head').dataset.state = 'running'; },
+    onEnd: (job) => {
+      if (job === lastAnalysis) {
+        $('analysis-head').dataset.state = 'stopped';
+        $('analysis-head').textContent += ' · stopped';
+      }
+      if (job === engineJob) { engineJob = null; state.analysing = false; renderControls(); }
+    },
   });
+  lastAnalysis = engineJob;
   $('lines').replaceChildren();
   $('analysis-head').textContent = 'analysing…';
   renderControls();

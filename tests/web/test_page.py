@@ -54,9 +54,10 @@ STOP_TIMER_JS = """
 window.stopTimer = {};
 const button = document.getElementById('analyse');
 button.addEventListener('click', () => { window.stopTimer.clicked = performance.now(); }, {capture: true, once: true});
+const head = document.getElementById('analysis-head');
 new MutationObserver((changes, observer) => {
-  if (button.dataset.running === 'false') { window.stopTimer.stopped = performance.now(); observer.disconnect(); }
-}).observe(button, {attributes: true});
+  if (head.dataset.state === 'stopped') { window.stopTimer.stopped = performance.now(); observer.disconnect(); }
+}).observe(head, {attributes: true});
 """
 
 
@@ -214,18 +215,20 @@ class PageTest(unittest.TestCase):
         self.set_value('multipv', '3')
         self.el('analyse').click()
         self.wait_for(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#lines li')) == 3 and self.depth() >= 8, 20)
-        lines = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, '#lines li')]
+        # Read in one go: the lines are redrawn with every info line of the engine.
+        lines = self.driver.execute_script("return [...document.querySelectorAll('#lines li')].map((li) => li.innerText)")
         self.assertEqual(len(lines), 3)
         for line in lines:
             self.assertRegex(line, r'^[+-]\d+\.\d\d W \d+\.\d% D \d+\.\d% L \d+\.\d% [a-hNBRQKO]')
         self.assertRegex(self.el('analysis-head').text, r'kN/s')
         self.shot('analysis')
-        # Timed in the page, from the click to the button showing the analysis stopped, so
-        # that the driver's own round trips do not count.
+        # Timed in the page, from the click to the engine's bestmove (the head says
+        # stopped), so that the driver's own round trips do not count.
         self.driver.execute_script(STOP_TIMER_JS)
         self.el('analyse').click()
         self.wait_for(lambda d: self.el('analyse').get_attribute('data-running') == 'false', 2)
         elapsed = self.wait_for(lambda d: d.execute_script('return window.stopTimer.stopped - window.stopTimer.clicked'), 2)
+        print(f'analysis stopped {elapsed:.0f} ms after the click', file=sys.stderr)
         self.assertLess(elapsed, 200, 'the analysis took too long to stop')
         # Started again at once, it analyses again.
         self.el('analyse').click()
