@@ -114,10 +114,12 @@ function userMove(move, fen) {
 function goTo(ply) {
   ply = Math.max(0, Math.min(state.game.moves.length, ply));
   if (ply === state.ply) return;
-  if (state.mode === 'play' && engineThinks()) engine.cancel();
   state.ply = ply;
   render(false);
   if (state.analysing) startAnalysis();
+  // Back at the end of a game in play, the engine's turn goes on (its search, if one
+  // runs, went on meanwhile).
+  if (state.mode === 'play') engineMove();
 }
 
 function newGame() {
@@ -200,7 +202,8 @@ function recordEval(ply, info) {
 }
 
 function engineMove() {
-  if (state.mode !== 'play' || state.result || !atEnd() || rules.sideToMove(currentFen()) === state.userColor) return render(false);
+  if (engineThinks()) return;
+  if (state.mode !== 'play' || state.result || !atEnd() || rules.sideToMove(currentFen()) === state.userColor) return renderControls();
   const ply = state.ply, fen = currentFen();
   const level = $('strength').value === 'level';
   const movetime = Math.max(50, Number($('movetime').value) || 1000);
@@ -211,9 +214,11 @@ function engineMove() {
     go: `go movetime ${movetime}`,
     onInfo: (info) => recordEval(ply, info),
     onBest: (uci, job) => {
-      if (job !== engineJob || currentFen() !== fen || state.ply !== ply) return;
+      // The game must still end in the position searched; the view may be elsewhere in it.
+      if (job !== engineJob || state.game.moves.length !== ply || fenAt(ply) !== fen) return;
       const move = rules.moveFromUci(fen, state.game.chess960, uci);
       if (!move) return showError(`The engine answered with a move that is not legal here (${uci}); the game stays as it was.`);
+      state.ply = ply;
       addMove(move);
     },
     onEnd: (job) => { if (job === engineJob) { engineJob = null; render(true); } },
@@ -384,6 +389,7 @@ function setMode(mode) {
   $('tab-game').setAttribute('aria-selected', 'false');
   $('pane-game').hidden = true;
   renderControls();
+  engineMove();
 }
 
 // ---- Controls -----------------------------------------------------------------

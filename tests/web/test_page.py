@@ -301,6 +301,10 @@ class PageTest(unittest.TestCase):
         self.el('takeback').click()
         self.assertEqual(self.fen(), 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1')
         self.play_click_move({'uci': 'd2d4', 'promotion': None})
+        # Looking back at the start while the engine thinks: its move still comes, and the
+        # board shows it.
+        self.el('first').click()
+        self.assertEqual(self.el('board').get_attribute('data-ply'), '0')
         self.wait_for(lambda d: self.engine_idle() and self.fen().split()[1] == 'w', 10)
         self.assertEqual(self.el('board').get_attribute('data-ply'), '2')
         # Analysis started twice, then a new game in the middle of it.
