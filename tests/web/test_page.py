@@ -68,6 +68,22 @@ def free_port():
 
 
 class PageTest(unittest.TestCase):
+    @staticmethod
+    def start_browser(extra_flags=()):
+        profile = tempfile.TemporaryDirectory()
+        opts = Options()
+        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile.name,
+                 '--window-size=1280,1000', *extra_flags]
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')  # Chromium refuses to run as root inside its sandbox
+        for f in flags:
+            opts.add_argument(f)
+        opts.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        driver = webdriver.Chrome(options=opts)
+        driver.set_script_timeout(30)
+        return driver, profile
+
     @classmethod
     def setUpClass(cls):
         os.makedirs(SHOTS, exist_ok=True)
@@ -76,18 +92,7 @@ class PageTest(unittest.TestCase):
                                       stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
         cls.server.stdout.readline()
         cls.url = f'http://127.0.0.1:{port}/'
-        cls.profile = tempfile.TemporaryDirectory()
-        opts = Options()
-        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + cls.profile.name,
-                 '--window-size=1280,1000']
-        if os.geteuid() == 0:
-            flags.append('--no-sandbox')  # Chromium refuses to run as root inside its sandbox
-        for f in flags:
-            opts.add_argument(f)
-        opts.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        cls.driver = webdriver.Chrome(options=opts)
-        cls.driver.set_script_timeout(30)
+        cls.driver, cls.profile = cls.start_browser()
 
     @classmethod
     def tearDownClass(cls):
@@ -353,6 +358,19 @@ class PageTest(unittest.TestCase):
         self.play_click_move(move)
         self.wait_for(lambda d: self.engine_idle() and self.el('board').get_attribute('data-ply') == '2', 10)
         self.assertIn(self.fen(), [m['fen'] for m in self.legal_moves(move['fen'], True)])
+
+    def test_browser_without_webassembly_is_told_so(self):
+        # A browser without WebAssembly, as an old or locked-down one is: the object is
+        # removed before the page's scripts run.
+        driver, profile = self.start_browser()
+        try:
+            driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'delete globalThis.WebAssembly;'})
+            driver.get(self.url)
+            WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, 'error').is_displayed())
+            self.assertIn('no WebAssembly', driver.find_element(By.ID, 'error-text').text)
+        finally:
+            driver.quit()
+            profile.cleanup()
 
     def test_phone_screen(self):
         self.driver.set_window_size(390, 844)
