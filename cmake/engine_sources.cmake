@@ -1,8 +1,17 @@
 # The engine's sources and its one outside library, shared by the main build and the
 # fuzzing build. QUORVIK_ROOT must name the project folder before this file is included.
 
-# Syzygy probing: Fathom, built from its pinned source (target quorvik_fathom).
-include(${QUORVIK_ROOT}/cmake/fathom.cmake)
+# Syzygy probing: Fathom, built from its pinned source (target quorvik_fathom). Without
+# it (the browser build) the adapter is one that finds no tables.
+option(QUORVIK_TABLEBASES "Syzygy probing through Fathom" ON)
+if(QUORVIK_TABLEBASES)
+  include(${QUORVIK_ROOT}/cmake/fathom.cmake)
+  set(QUORVIK_TABLEBASE_LIBRARY quorvik_fathom)
+  set(quorvik_tablebase_left_out ${QUORVIK_ROOT}/src/tablebase/no_tables.cpp)
+else()
+  set(QUORVIK_TABLEBASE_LIBRARY "")
+  set(quorvik_tablebase_left_out ${QUORVIK_ROOT}/src/tablebase/tablebase.cpp)
+endif()
 
 # Each subsystem folder contributes its .cpp files.
 set(QUORVIK_SUBSYSTEMS core platform uci position movegen ordering search eval nnue book tablebase tools)
@@ -11,6 +20,7 @@ foreach(dir ${QUORVIK_SUBSYSTEMS})
   file(GLOB dir_sources CONFIGURE_DEPENDS ${QUORVIK_ROOT}/src/${dir}/*.cpp)
   list(APPEND ENGINE_SOURCES ${dir_sources})
 endforeach()
+list(REMOVE_ITEM ENGINE_SOURCES ${quorvik_tablebase_left_out})
 
 # The network Style NNUE evaluates with is built into the binary from the repository's file,
 # or from the one QUORVIK_EVALFILE names (make EVALFILE=<net>, as test frameworks build a

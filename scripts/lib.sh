@@ -48,3 +48,15 @@ cross_build() {
   cmake -S "$root" -B "$tree" "${config[@]}"
   cmake --build "$tree" --target "${targets[@]}" -j "$(job_count)"
 }
+
+# Debian's emscripten runs its JavaScript tools with the node modules that Debian installs
+# in a shared folder, which Node does not search by itself; and Node 18 on would fetch the
+# wasm file by URL, which fails for a file on disk, without --no-experimental-fetch.
+web_node_env() {
+  local acorn
+  acorn="$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn/package.json$' || true)"
+  if [ -n "$acorn" ]; then
+    export NODE_PATH="$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}"
+  fi
+  WASM_NODE=(node --no-experimental-fetch)
+}

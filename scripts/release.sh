@@ -6,6 +6,7 @@
 #   dist/quorvik-<version>-linux-x86-64-v2.tar.gz   popcount and SSE4.2, for older processors
 #   dist/quorvik-<version>-windows-x86-64-v2.zip     quorvik.exe, cross-built with mingw-w64
 #   dist/quorvik-<version>-linux-arm64.tar.gz        armv8-a, cross-built: ARM64 Linux and Android
+#   dist/quorvik-<version>-web.zip                   the page with the WebAssembly engine, for any static host
 # The version is the one of project() in CMakeLists.txt.
 set -euo pipefail
 
@@ -64,3 +65,11 @@ echo "release: $dist/$name.zip"
 name="quorvik-$version-linux-arm64"
 stage "$name" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 pack_tar "$name"
+
+# The browser build: the page's files, quorvik.js and quorvik.wasm at the top level of the
+# zip, so that a static host serves it as unpacked.
+name="quorvik-$version-web"
+QUORVIK_WEB_TREE="$work/$name" "$root/scripts/build-web.sh"
+cp "$root/README.md" "$root/LICENSE" "$work/$name/site/"
+(cd "$work/$name/site" && cmake -E tar cf "$dist/$name.zip" --format=zip .)
+echo "release: $dist/$name.zip"

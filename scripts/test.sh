@@ -2,7 +2,8 @@
 # Builds and runs every test: the unit and protocol tests in an optimised build, the same
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests of searches
 # on many threads under ThreadSanitizer, the Windows build's tests under wine, the ARM64
-# build's tests under qemu-user, and a bounded fuzzing run of the command dispatcher.
+# build's tests under qemu-user, the WebAssembly build under Node and its page in headless
+# Chromium, and a bounded fuzzing run of the command dispatcher.
 # Exits non-zero when any step fails.
 set -euo pipefail
 
@@ -64,6 +65,15 @@ run_tests build-windows "Windows tests (wine)"
 echo "== ARM64 build and tests under qemu-user =="
 "$root/scripts/build-arm64.sh" --tests
 run_tests build-arm64 "ARM64 tests (qemu-user)"
+
+# The engine's numbers under Node against the release build's, then the page by clicks.
+echo "== WebAssembly build and the page in Chromium =="
+if "$root/scripts/test-web.sh" "$root/build/quorvik"; then
+  test_summary+=("Web tests:" "passed")
+else
+  test_summary+=("Web tests:" "FAILED")
+  failed=1
+fi
 
 echo "== Fuzzing =="
 fuzz_status=0

@@ -1,5 +1,5 @@
 // The network's two inner loops, in plain C++ and in the SIMD form of the target (AVX2,
-// SSE2 or NEON). Every form gives the same numbers: the first layer adds and subtracts
+// SSE2, NEON or WebAssembly's SIMD128). Every form gives the same numbers: the first layer adds and subtracts
 // int16 rows (wrapping alike in every form), the output sums exact int32 products with
 // wrapping addition, whose result does not depend on the order of the terms.
 #pragma once
@@ -17,6 +17,9 @@
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 #include <arm_neon.h>
 #define QUORVIK_NNUE_SIMD "NEON"
+#elif defined(__wasm_simd128__)
+#include "nnue/kernels_simd128.h"
+#define QUORVIK_NNUE_SIMD "SIMD128"
 #endif
 
 // ---- Data ------------------------------------------------------------------
@@ -68,6 +71,8 @@ inline Vec16 v_load(const int16_t* p) { return _mm_load_si128(reinterpret_cast<c
 inline void v_store(int16_t* p, Vec16 v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline Vec16 v_add(Vec16 a, Vec16 b) { return _mm_add_epi16(a, b); }
 inline Vec16 v_sub(Vec16 a, Vec16 b) { return _mm_sub_epi16(a, b); }
+#elif defined(__wasm_simd128__)
+// kernels_simd128.h has them.
 #else
 using Vec16 = int16x8_t;
 constexpr int VEC16_LANES = 8;
@@ -117,6 +122,8 @@ inline int32_t screlu_dot_simd(const int16_t* acc, const int16_t* w) {
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
   return _mm_cvtsi128_si32(sum);
+#elif defined(__wasm_simd128__)
+  return screlu_dot_simd128(acc, w);
 #else
   const int16x8_t zero = vdupq_n_s16(0), qa = vdupq_n_s16(NNUE_QA);
   int32x4_t sum = vdupq_n_s32(0);

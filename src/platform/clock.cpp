@@ -21,6 +21,11 @@ uint64_t now_ms() {
   // Whole seconds and the rest apart, so that t * 1000 cannot overflow after a long uptime.
   return t / COUNTER_FREQUENCY * 1000u + t % COUNTER_FREQUENCY * 1000u / COUNTER_FREQUENCY;
 }
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The browser's performance clock (Node's too), in fractions of a millisecond.
+uint64_t now_ms() { return static_cast<uint64_t>(emscripten_get_now()); }
 #else
 #include <time.h>
 

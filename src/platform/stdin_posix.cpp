@@ -1,5 +1,5 @@
 // Standard input on POSIX systems: poll() tells whether a read would wait.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>

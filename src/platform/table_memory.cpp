@@ -12,6 +12,22 @@ void* table_memory_alloc(size_t bytes) {
 void table_memory_free(void* memory, size_t) {
   if (memory) VirtualFree(memory, 0, MEM_RELEASE);
 }
+#elif defined(__EMSCRIPTEN__)
+#include <cstdlib>
+#include <cstring>
+
+// WebAssembly memory has no pages to map or give back: the table comes from the heap,
+// which grows as needed, on a cache line as a mapping's page would put it, and free
+// returns it there for the next table.
+void* table_memory_alloc(size_t bytes) {
+  constexpr size_t LINE = 64;
+  const size_t rounded = (bytes + LINE - 1) / LINE * LINE;
+  void* memory = std::aligned_alloc(LINE, rounded ? rounded : LINE);
+  if (memory) std::memset(memory, 0, rounded);
+  return memory;
+}
+
+void table_memory_free(void* memory, size_t) { std::free(memory); }
 #else
 #include <sys/mman.h>
 

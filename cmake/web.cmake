@@ -1,0 +1,23 @@
+# The engine as quorvik.js and quorvik.wasm: a Web Worker that speaks UCI by messages, and
+# a Node program that speaks it on standard input and output (src/platform/browser_io.js).
+# Included by CMakeLists.txt in an emscripten build, after the quorvik target.
+
+set(quorvik_browser_io ${CMAKE_SOURCE_DIR}/src/platform/browser_io.js)
+set(quorvik_browser_io_lib ${CMAKE_SOURCE_DIR}/src/platform/browser_io_lib.js)
+target_link_options(quorvik PRIVATE
+  # The search runs on the thread that delivers the input; the reads suspend the engine to
+  # let the event loop run (src/platform/stdin_browser.cpp).
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['quorvik_input_wait','quorvik_input_yield']"
+  # A suspension saves the locals of every frame, and the search nests about 100 deep.
+  -sASYNCIFY_STACK_SIZE=262144
+  # The hash table is resized at the user's word.
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=134217728
+  -sMAXIMUM_MEMORY=2147483648
+  -sENVIRONMENT=web,worker,node
+  # quit ends a Node process as it ends a native one.
+  -sEXIT_RUNTIME=1
+  --pre-js ${quorvik_browser_io}
+  --js-library ${quorvik_browser_io_lib})
+set_property(TARGET quorvik APPEND PROPERTY LINK_DEPENDS ${quorvik_browser_io} ${quorvik_browser_io_lib})

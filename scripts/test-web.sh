@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The browser build's tests: the WebAssembly engine under Node (the perft suite, and the
+# bench signatures of both evaluation styles, which must be the native build's), the
+# page's own chess rules under Node's test runner, and the page in headless Chromium
+# driven by Selenium (tests/web/test_page.py), with its screenshots kept in
+# build-web/screenshots. Compares with the native engine NATIVE (default build/quorvik)
+# when it exists, with the signature README states otherwise.
+#   scripts/test-web.sh [NATIVE]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/lib.sh"
+
+require_packages chromium chromium-driver python3-selenium
+"$root/scripts/build-web.sh"
+web_node_env
+
+native="${1:-$root/build/quorvik}"
+wasm="$root/build-web/quorvik.js"
+failed=0
+
+# The Nodes line of a bench run; with NNUE, the short bench of the network style.
+bench_nodes() {
+  if [ "$2" = nnue ]; then
+    printf 'setoption name Style value NNUE\nbench 6\nquit\n' | "${@:3}" | sed -n 's/^Nodes *: *//p'
+  else
+    "${@:3}" bench | sed -n 's/^Nodes *: *//p'
+  fi
+}
+
+check() {
+  if [ "$2" = "$3" ]; then
+    echo "web: $1: $2"
+  else
+    echo "web: $1: FAILED, $2 where $3 was expected" >&2
+    failed=1
+  fi
+}
+
+readme_bench="$(tr '\n' ' ' < "$root/README.md" | grep -oE 'bench signature +\([0-9]+ nodes' | grep -oE '[0-9]+' | head -n 1)"
+for style in pesto nnue; do
+  got="$(bench_nodes x "$style" "${WASM_NODE[@]}" "$wasm")"
+  if [ -x "$native" ]; then
+    want="$(bench_nodes x "$style" "$native")"
+  elif [ "$style" = pesto ]; then
+    want="$readme_bench"
+  else
+    echo "web: no native engine at $native to compare the NNUE bench with" >&2
+    failed=1
+    continue
+  fi
+  check "bench ($style)" "$got" "$want"
+done
+perft="$("${WASM_NODE[@]}" "$wasm" perfttest | tail -n 1)"
+case "$perft" in
+  *" passed") total="${perft%% *}"; check "perfttest" "$perft" "${total#*/}/${total#*/} passed" ;;
+  *) check "perfttest" "$perft" "all passed" ;;
+esac
+
+# isready and stop reach a running search, and quit ends the engine while its input stays
+# open, as a GUI's does: the timeout ends an engine that waits on.
+session="$( (printf 'uci\ngo infinite\n'; sleep 1; printf 'isready\nstop\n'; sleep 0.5; printf 'quit\n'; sleep 4) |
+  timeout 3 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -E '^(uciok|readyok|bestmove)' | cut -d' ' -f1 | tr '\n' ' ' || true)"
+check "stop, isready and quit during a search" "$session" "uciok readyok bestmove "
+status="$( (printf 'quit\n'; sleep 4) | (timeout 3 "${WASM_NODE[@]}" "$wasm" >/dev/null 2>&1; echo $?) )"
+check "quit with the input still open" "exit status $status" "exit status 0"
+
+# A sandboxed Chromium runs as root only without its sandbox; the tests pass the flag
+# themselves. Debian's Python has the Selenium bindings even where another python3 is first
+# on the path.
+python=python3
+if ! python3 -c 'import selenium' 2>/dev/null; then
+  python="$(dpkg -L python3-minimal | grep -m1 '/bin/python3$')"
+fi
+QUORVIK_SITE="$root/build-web/site" node --test "$root/tests/web/rules.test.mjs" || failed=1
+QUORVIK_SITE="$root/build-web/site" QUORVIK_SHOTS="$root/build-web/screenshots" \
+  "$python" "$root/tests/web/test_page.py" || failed=1
+echo "web: screenshots in $root/build-web/screenshots" >&2
+exit "$failed"
