@@ -74,6 +74,8 @@ void cmd_illegalcheck(Position& pos);
 // Decimal value with leading blanks and an optional sign; saturates at the int32 range
 // instead of overflowing; 0 when no digit follows.
 int32_t parse_int(const char* text);
+// The same over the int64 range, for counts such as nodes.
+int64_t parse_int64(const char* text);
 
 // Recomputes pst_total from the board, for when the evaluation tables were rebuilt under
 // a position that was set up with the old ones.

@@ -14,6 +14,10 @@ SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields
   SearchLimits l = {};
   for (const auto& f : fields) {
     const std::string name = f.first;
+    if (name == "nodes") {
+      l.nodes = f.second;
+      continue;
+    }
     int32_t* slot = name == "wtime"       ? &l.wtime
                     : name == "btime"     ? &l.btime
                     : name == "winc"      ? &l.winc
@@ -21,7 +25,6 @@ SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields
                     : name == "movestogo" ? &l.movestogo
                     : name == "movetime"  ? &l.movetime
                     : name == "depth"     ? &l.depth
-                    : name == "nodes"     ? &l.nodes
                     : name == "mate"      ? &l.mate
                     : name == "ponder"    ? &l.ponder
                                           : &l.infinite;
