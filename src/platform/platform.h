@@ -8,9 +8,9 @@
 
 // ---- Data ------------------------------------------------------------------
 
-// Big enough to hold the longest line the command loop accepts whole (a `position` line
-// of a very long game) plus the start of the next one.
-constexpr int INPUT_BUFFER_SIZE = 1 << 17;
+// Twice the longest line the engine takes whole (a `position` line of a very long game, a
+// long path list), so that such a line and the start of the next one fit.
+constexpr int INPUT_BUFFER_SIZE = 1 << 19;
 
 // Bytes taken from standard input and not yet handed out as lines. The command loop and
 // the poller share it, so whatever sits here counts as waiting input.

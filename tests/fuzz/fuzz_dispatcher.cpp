@@ -35,7 +35,7 @@ constexpr int FUZZ_SYZYGY_DIRS_MAX = 4;
 constexpr off_t FUZZ_BOOK_BYTES_MAX = 16 << 20;
 
 Position fuzz_pos;  // large record: not on the stack
-char line[LONG_LINE_SIZE];
+char line[LINE_SIZE];
 
 bool starts_with(const char* s, const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; }
 
@@ -60,7 +60,7 @@ bool make_bounded(char* text) {
     const char* d = std::strstr(text, "depth");
     int depth = d ? parse_int(d + 5) : static_cast<int>(std::strlen(text));
     depth = depth < 1 ? 1 : (depth - 1) % FUZZ_GO_DEPTH_MAX + 1;
-    static char bounded[LONG_LINE_SIZE];
+    static char bounded[LINE_SIZE];
     int n = std::snprintf(bounded, sizeof bounded, "go depth %d%s", depth, limits.ponder ? " ponder" : "");
     if (limits.mate > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " mate %d", limits.mate);
     if (limits.searchmove_count > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " searchmoves");
@@ -71,7 +71,7 @@ bool make_bounded(char* text) {
   }
 
   if (starts_with(text, "perft")) {
-    if (parse_int(text + 5) > FUZZ_PERFT_DEPTH_MAX) std::snprintf(text, LONG_LINE_SIZE, "perft %d", FUZZ_PERFT_DEPTH_MAX);
+    if (parse_int(text + 5) > FUZZ_PERFT_DEPTH_MAX) std::snprintf(text, LINE_SIZE, "perft %d", FUZZ_PERFT_DEPTH_MAX);
     return true;
   }
 
@@ -83,17 +83,17 @@ bool make_bounded(char* text) {
     const char* value = parts.value;
     if (std::strcmp(option->name, "Hash") == 0) {
       if (parse_int(value) > FUZZ_HASH_MAX_MIB) {
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
+        std::snprintf(text, LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
       }
     } else if (std::strcmp(option->name, "Threads") == 0) {
       if (parse_int(value) > FUZZ_THREADS_MAX) {
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name Threads value %d", FUZZ_THREADS_MAX);
+        std::snprintf(text, LINE_SIZE, "setoption name Threads value %d", FUZZ_THREADS_MAX);
       }
     } else if (std::strcmp(option->name, "BookFile") == 0) {
-      if (!readable_book(value)) std::snprintf(text, LONG_LINE_SIZE, "setoption name BookFile value no-such-book.bin");
+      if (!readable_book(value)) std::snprintf(text, LINE_SIZE, "setoption name BookFile value no-such-book.bin");
     } else if (std::strcmp(option->name, "EvalFile") == 0) {
       if (!readable_book(value) && std::strncmp(value, "<embedded>", 10) != 0)
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name EvalFile value no-such-network.nnue");
+        std::snprintf(text, LINE_SIZE, "setoption name EvalFile value no-such-network.nnue");
     } else if (std::strcmp(option->name, "SyzygyPath") == 0) {
       int dirs = 1;
       for (char* c = text + (value - text); *c != '\0'; ++c) {
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input_buffer.at_end = true;
 
   for (;;) {
-    if (!pending_pop(line) && take_line(line, LOOP_LINE_SIZE) < 0) break;
+    if (!pending_pop(line) && take_line(line) < 0) break;
     if (std::strcmp(line, "quit") == 0) break;
     if (make_bounded(line)) handle_command(line, fuzz_pos);
   }
