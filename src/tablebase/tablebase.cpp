@@ -98,7 +98,8 @@ bool probe_wdl_at(const Position& pos, unsigned rule50, int* wdl) {
   TbPosition t = tb_position_from(pos);
   unsigned r = ::tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, rule50, 0,
                               t.ep, t.turn);
-  if (r == TB_RESULT_FAILED) return false;
+  // A damaged table that still decodes can give any byte: only the five verdicts count.
+  if (r == TB_RESULT_FAILED || r > TB_WIN) return false;
   *wdl = static_cast<int>(r) - WDL_OFFSET;
   return true;
 }
@@ -134,6 +135,7 @@ bool tb_root_move(Position& pos, Move* out, int* wdl) {
     Move m = list.moves[i];
     if (move_from(m) != from || move_to(m) != to) continue;
     if (promo == 0 || (is_promotion(m) && promotion_type(m) == promo)) {
+      if (TB_GET_WDL(r) > TB_WIN) return false;
       *out = m;
       if (wdl) *wdl = static_cast<int>(TB_GET_WDL(r)) - WDL_OFFSET;
       return true;
@@ -167,7 +169,7 @@ bool tb_rank_root(Position& pos, TbRootRanking& out) {
       if (promo == 0 ? !is_promotion(m) : (is_promotion(m) && promotion_type(m) == promo)) break;
     }
     // Every legal move has its answer; one without means the answers cannot be trusted.
-    if (*res == TB_RESULT_FAILED) {
+    if (*res == TB_RESULT_FAILED || TB_GET_WDL(*res) > TB_WIN) {
       out.count = 0;
       return false;
     }
