@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "protocol/engine_process.h"
 #include "test_support.h"
 
@@ -119,6 +120,48 @@ TEST_F(DamagedTables, ScatteredBitFlipsNeitherCrashNorHang) {
     }
     search_twice(KQRVKR);
   }
+}
+
+// A download cut short leaves many incomplete files; the prober once printed a line for
+// each on both streams. One line sums them up, and the complete tables still answer.
+TEST_F(DamagedTables, IncompleteFilesGiveOneSummaryLine) {
+  for (const char* name : {"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KQRvKR.rtbz"})
+    fs::resize_file(dir_ / name, fs::file_size(dir_ / name) - 64 - 8);
+  ASSERT_TRUE(engine_start(e_));
+  engine_send(e_, "setoption name SyzygyPath value " + dir_.string());
+  std::vector<std::string> lines;
+  engine_send(e_, "isready");
+  ASSERT_TRUE(engine_read_until(e_, "readyok", &lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("info string Syzygy tables: 46 found in", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("info string Syzygy tables: 4 incomplete files skipped", 0), 0u) << lines[1];
+  engine_send(e_, "quit");
+  EXPECT_EQ(engine_wait_exit(e_), 0);
+}
+
+// A long list of folders once lost those past 4095 bytes, and its tail ran as a command.
+TEST_F(DamagedTables, LongPathListKeepsEveryFolder) {
+  std::string list;
+  for (int i = 0; i < 299; i++) {
+    const fs::path empty = dir_ / ("an empty folder of the list " + std::to_string(i));
+    fs::create_directory(empty);
+    list += empty.string() + PATH_LIST_SEPARATOR;
+  }
+  list += shared_path("syzygy") + "  ";  // the last one, with blanks after it
+  ASSERT_GT(list.size(), 4096u * 4);
+  ASSERT_TRUE(engine_start(e_));
+  engine_send(e_, "setoption name SyzygyPath value " + list);
+  std::string said;
+  ASSERT_TRUE(engine_read_line(e_, said));
+  EXPECT_EQ(said.rfind("info string Syzygy tables: 48 found in", 0), 0u) << said.substr(0, 80);
+  EXPECT_NE(said.find(shared_path("syzygy") + ", up to 5 pieces"), std::string::npos);
+  // Named twice, a folder counts once.
+  engine_send(e_, "setoption name SyzygyPath value " + shared_path("syzygy") + PATH_LIST_SEPARATOR +
+                      shared_path("syzygy"));
+  ASSERT_TRUE(engine_read_line(e_, said));
+  EXPECT_EQ(said.rfind("info string Syzygy tables: 48 found in", 0), 0u) << said;
+  engine_send(e_, "quit");
+  EXPECT_EQ(engine_wait_exit(e_), 0);
 }
 
 }  // namespace
