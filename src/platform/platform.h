@@ -57,6 +57,11 @@ bool input_fill(bool wait);
 // Forgets buffered bytes and a seen end of input, for a standard input that was replaced.
 void input_reset();
 
+// Whether path names a regular file (after links). Files read whole are checked first: a
+// FIFO would block the engine for ever on opening, and /dev/stdin would swallow the
+// interface's commands.
+bool is_regular_file(const char* path);
+
 // Zero-filled memory straight from the system, for a table of bytes bytes: its pages get
 // physical memory only when first touched, so a large table that is mostly never written
 // costs nothing to create. nullptr when the system refuses.

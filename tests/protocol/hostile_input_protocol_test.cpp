@@ -2,6 +2,10 @@
 // buffer, floods during a search, FENs that describe no board. The engine answers each
 // with an info string where it refuses something, and keeps answering.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -87,5 +91,27 @@ TEST_F(Protocol, RefusedFenKeepsThePreviousPositionAndSaysWhy) {
   }
   quit();
 }
+
+#ifndef _WIN32
+// A FIFO blocked the engine for ever on opening, deaf to quit and the end of input, and
+// /dev/stdin swallowed the interface's later commands: only regular files are read.
+TEST_F(Protocol, FilesThatAreNoRegularFilesAreRefused) {
+  const std::string fifo = testing::TempDir() + "quorvik-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  start();
+  for (const std::string& path : {fifo, std::string("/dev/stdin"), testing::TempDir()}) {
+    SCOPED_TRACE(path);
+    send("setoption name EvalFile value " + path);
+    const std::string said = next_line();
+    EXPECT_EQ(said, "info string EvalFile " + path + " refused: the file is no regular file; the network in use stays <embedded>");
+    send("setoption name BookFile value " + path);
+    send("isready");
+    std::vector<std::string> lines = until("readyok");
+    EXPECT_EQ(lines.front().rfind("info string", 0), 0u) << lines.front();
+  }
+  quit();
+  unlink(fifo.c_str());
+}
+#endif
 
 }  // namespace
