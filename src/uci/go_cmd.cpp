@@ -8,6 +8,7 @@
 #include "search/pool.h"
 #include "search/timeman.h"
 #include "tools/perft.h"
+#include "uci/input.h"
 #include "uci/uci.h"
 
 // Each parameter writes its own field with that field's type, so a field can change its
@@ -76,7 +77,7 @@ static int perft_depth(const char* line) {
 
 void cmd_go(const char* line, Position& pos) {
   if (const int depth = perft_depth(line)) {
-    perft_divide(pos, depth);
+    perft_divide(pos, depth, input_holds_stop);
     return;
   }
   SearchLimits limits = parse_go(line, pos);

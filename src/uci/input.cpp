@@ -160,6 +160,23 @@ void poll_input() {
   }
 }
 
+bool input_holds_stop() {
+  input_fill(false);
+  const InputBuffer& in = input_buffer;
+  const char* p = in.bytes + in.begin;
+  const char* end = in.bytes + in.end;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!nl) return false;
+    size_t n = static_cast<size_t>(nl - p);
+    while (n > 0 && p[n - 1] == '\r') n--;
+    const std::string_view word(p, n);
+    if (word == "stop" || word == "quit") return true;
+    p = nl + 1;
+  }
+  return false;
+}
+
 void wait_for_ponder_end() {
   for (;;) {
     poll_input();

@@ -44,6 +44,11 @@ extern PendingLines pending_lines;
 // behind them is still seen.
 void poll_input();
 
+// Whether a stop or quit line waits in the reader (after reading what can be read at once);
+// the lines stay where they are, for the command loop. For long commands that are no
+// search, such as perft.
+bool input_holds_stop();
+
 // The search's bestmove has been printed: lines read from now on are answered as usual.
 void input_search_answered();
 

@@ -92,6 +92,21 @@ TEST_F(Protocol, RefusedFenKeepsThePreviousPositionAndSaysWhy) {
   quit();
 }
 
+// A perft of no end once ignored stop and quit.
+TEST_F(Protocol, PerftOfNoEndStopsOnStopAndQuit) {
+  start();
+  send("go perft 99999999999");
+  send("stop");
+  std::vector<std::string> lines = until("info string perft stopped");
+  for (const std::string& l : lines) EXPECT_NE(l.rfind("Total:", 0), 0u) << "no total of a tree counted in part";
+  send("perft 2");
+  EXPECT_EQ(until("Total:").back(), "Total: 400");
+  send("perft 99999999");
+  send("quit");
+  until("info string perft stopped");
+  expect_clean_exit();
+}
+
 #ifndef _WIN32
 // A FIFO blocked the engine for ever on opening, deaf to quit and the end of input, and
 // /dev/stdin swallowed the interface's later commands: only regular files are read.
