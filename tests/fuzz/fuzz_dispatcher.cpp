@@ -136,18 +136,18 @@ std::string damaged_dir() {
 
 // Copies the tables afresh and changes bytes of them as the directive's bytes say: each
 // group of four names a table, a place in it and the byte to put there.
-void damage_tables(const uint8_t* spec, size_t len) {
+void damage_tables(const uint8_t* how, size_t len) {
   std::vector<std::vector<char>> files;
   for (const char* name : FUZZ_TABLES) {
     std::ifstream in(std::string(QUORVIK_SHARED_DIR) + "/syzygy/" + name, std::ios::binary);
     files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   for (size_t i = 0; i + 4 <= len; i += 4) {
-    std::vector<char>& f = files[spec[i] % files.size()];
+    std::vector<char>& f = files[how[i] % files.size()];
     if (f.size() <= 4) continue;
     // The first bytes are the magic number and the header, where damage matters most.
-    const size_t at = spec[i + 1] & 1 ? 4 + (spec[i + 2] % 64) : (size_t(spec[i + 1]) << 8 | spec[i + 2]) * 257 % f.size();
-    f[at] = static_cast<char>(spec[i + 3]);
+    const size_t at = how[i + 1] & 1 ? 4 + (how[i + 2] % 64) : (size_t(how[i + 1]) << 8 | how[i + 2]) * 257 % f.size();
+    f[at] = static_cast<char>(how[i + 3]);
   }
   for (size_t k = 0; k < files.size(); ++k)
     std::ofstream(damaged_dir() + "/" + FUZZ_TABLES[k], std::ios::binary | std::ios::trunc)
