@@ -6,6 +6,7 @@
 #
 #   bench/lag_match.sh [--engine BINARY] [--tc TC] [--games N] [--lag MS]
 #                      [--overhead MS] [--concurrency N] [--pgn FILE]
+#                      [--option NAME=VALUE]...
 #
 # --engine      the engine (default build/quorvik)
 # --tc          time control, seconds+increment (default 30+0)
@@ -14,6 +15,7 @@
 # --overhead    the Move Overhead option of both sides (default: not set)
 # --concurrency games played at the same time (default 4)
 # --pgn         also keep the games in this file
+# --option      an engine option of both sides, such as 'Threads=2' (may be repeated)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,11 +29,12 @@ tc="30+0"
 games=20
 lag=150
 overhead=""
+engine_options=()
 concurrency=4
 pgn=""
 
 usage() {
-  sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -44,6 +47,7 @@ while [ $# -gt 0 ]; do
     --overhead) overhead="$2"; shift 2 ;;
     --concurrency) concurrency="$2"; shift 2 ;;
     --pgn) pgn="$2"; shift 2 ;;
+    --option) engine_options+=("option.$2"); shift 2 ;;
     *) usage ;;
   esac
 done
@@ -62,8 +66,10 @@ trap 'rm -rf "$workdir"' EXIT
 
 options=()
 if [ -n "$overhead" ]; then options=("option.Move Overhead=$overhead"); fi
+options+=("${engine_options[@]}")
 rounds=$(( (games + 1) / 2 ))
-echo "$rounds openings x 2 colours at $tc, bestmove held back ${lag} ms, Move Overhead ${overhead:-default}" >&2
+echo "$rounds openings x 2 colours at $tc, bestmove held back ${lag} ms, Move Overhead ${overhead:-default}," \
+  "options: ${engine_options[*]:-none}" >&2
 cd "$workdir"
 "$fastchess" -engine "cmd=$root/bench/lag.sh" "args=$engine $lag" name=a \
   -engine "cmd=$root/bench/lag.sh" "args=$engine $lag" name=b \

@@ -30,11 +30,37 @@ if(NOT EXISTS ${fathom_SOURCE_DIR}/src/tbprobe.c)
 endif()
 set(FATHOM_LICENSE ${fathom_SOURCE_DIR}/LICENSE)
 
+# A damaged table (a broken download, flipped bits) made the prober read past its file
+# while opening it, or loop for ever while probing it. The patch checks each table against
+# its file when it is first opened, and every block walk of a probe, so that such a table
+# counts as missing, with one info string naming it; it also drops the prober's line for
+# each incomplete file, which the adapter sums up instead. The fetched tree stays as it is
+# (it may be a read-only copy): the patched source is a copy in the build tree.
+set(FATHOM_PATCH ${QUORVIK_ROOT}/cmake/fathom-damaged-tables.patch)
+set(fathom_patched ${CMAKE_BINARY_DIR}/fathom-patched)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FATHOM_PATCH})
+if(NOT EXISTS ${fathom_patched}/applied OR ${FATHOM_PATCH} IS_NEWER_THAN ${fathom_patched}/applied)
+  file(REMOVE_RECURSE ${fathom_patched})
+  file(COPY ${fathom_SOURCE_DIR}/src DESTINATION ${fathom_patched}
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+       DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  find_package(Git REQUIRED)
+  # The build tree may lie inside a git work tree; git must not take the patch for one of
+  # that repository's.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env GIT_CEILING_DIRECTORIES=${CMAKE_BINARY_DIR}
+                          ${GIT_EXECUTABLE} apply --whitespace=nowarn ${FATHOM_PATCH}
+                  WORKING_DIRECTORY ${fathom_patched} RESULT_VARIABLE fathom_patch_result)
+  if(NOT fathom_patch_result EQUAL 0)
+    message(FATAL_ERROR "${FATHOM_PATCH} does not apply to the Fathom source in ${fathom_SOURCE_DIR}.")
+  endif()
+  file(TOUCH ${fathom_patched}/applied)
+endif()
+
 # tbprobe.c includes tbchess.c itself. The engine's configuration header is forced in
 # first, under the guard of the prober's tbconfig.h, so the hooks reach the engine's
 # tables and that default configuration is skipped; the fetched tree is never edited.
-add_library(quorvik_fathom STATIC ${fathom_SOURCE_DIR}/src/tbprobe.c)
+add_library(quorvik_fathom STATIC ${fathom_patched}/src/tbprobe.c)
 set_target_properties(quorvik_fathom PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
 target_include_directories(quorvik_fathom PRIVATE ${QUORVIK_ROOT}/src)
-target_include_directories(quorvik_fathom SYSTEM PUBLIC ${fathom_SOURCE_DIR}/src)
+target_include_directories(quorvik_fathom SYSTEM PUBLIC ${fathom_patched}/src)
 target_compile_options(quorvik_fathom PRIVATE -include ${QUORVIK_ROOT}/src/tablebase/fathom_config.h -w)

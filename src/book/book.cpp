@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 
 bool own_book = false;
 
@@ -29,7 +30,7 @@ void book_free() {
 
 // The whole file in one heap buffer of *size bytes, or null when it is not a plausible book.
 unsigned char* read_book_file(const char* path, int32_t* size) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = path && is_regular_file(path) ? std::fopen(path, "rb") : nullptr;
   if (!f) return nullptr;
   long len = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);

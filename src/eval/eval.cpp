@@ -86,8 +86,7 @@ void eval_state_sync(EvalState& state) {
   state.network = nnue_network_serial;
 }
 
-// What the network cannot know: positions that no play can win, whatever it makes of them.
-static bool known_draw(const Position& pos) { return insufficient_material(pos) || kpk_drawn(pos); }
+bool known_draw(const Position& pos) { return insufficient_material(pos) || kpk_drawn(pos); }
 
 // The network's value, kept clear of the scores the search reserves for mates and
 // tablebase results.

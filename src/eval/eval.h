@@ -219,6 +219,9 @@ int king_danger(const Position& pos, int color, int attack_units, const PawnSets
 int eval_passed_extras(const Position& pos, int color, const PawnSets& ps);
 // Pawnless, rookless, queenless material that cannot mate.
 bool insufficient_material(const Position& pos);
+// Positions that no play can win, whatever an evaluation makes of them: insufficient
+// material and the drawn king-and-pawn endings.
+bool known_draw(const Position& pos);
 int game_phase(const Position& pos);
 
 // Prints the main terms and the total of the position to standard output.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nnue/network.h"
+#include "platform/platform.h"
 
 // The embedded file's bytes, generated at build time from the repository's network file.
 extern const unsigned char quorvik_embedded_network[];
@@ -44,6 +45,10 @@ const uint32_t EXPECTED_HEADER[9] = {
 };
 
 bool read_file(const char* path, std::vector<uint8_t>& bytes, const char*& why) {
+  if (!is_regular_file(path)) {
+    why = "is no regular file";
+    return false;
+  }
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     why = "cannot be opened";

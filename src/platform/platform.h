@@ -8,9 +8,9 @@
 
 // ---- Data ------------------------------------------------------------------
 
-// Big enough to hold the longest line the command loop accepts whole (a `position` line
-// of a very long game) plus the start of the next one.
-constexpr int INPUT_BUFFER_SIZE = 1 << 17;
+// Twice the longest line the engine takes whole (a `position` line of a very long game, a
+// long path list), so that such a line and the start of the next one fit.
+constexpr int INPUT_BUFFER_SIZE = 1 << 19;
 
 // Bytes taken from standard input and not yet handed out as lines. The command loop and
 // the poller share it, so whatever sits here counts as waiting input.
@@ -56,6 +56,11 @@ bool input_fill(bool wait);
 
 // Forgets buffered bytes and a seen end of input, for a standard input that was replaced.
 void input_reset();
+
+// Whether path names a regular file (after links). Files read whole are checked first: a
+// FIFO would block the engine for ever on opening, and /dev/stdin would swallow the
+// interface's commands.
+bool is_regular_file(const char* path);
 
 // Zero-filled memory straight from the system, for a table of bytes bytes: its pages get
 // physical memory only when first touched, so a large table that is mostly never written

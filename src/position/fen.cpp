@@ -131,37 +131,57 @@ void step_over_blank(const char*& p) {
 
 }  // namespace
 
-bool set_fen(Position& pos, const char* text) {
+bool set_fen(Position& pos, const char* text, const char** why) {
+  const char* reason = nullptr;
   clear_position(pos);
   Material material = {};
   const char* p = text;
   int base = 56, file = 0;
-  bool placement_ok = true;
 
   for (; *p && *p != ' '; ++p) {
     char c = *p;
     if (c == '/') {
-      if (file != 8 || base == 0) { placement_ok = false; break; }
+      if (file != 8 || base == 0) {
+        reason = "a rank that is not 8 squares, or more than 8 ranks";
+        break;
+      }
       base -= 8, file = 0;
     } else if (c >= '1' && c <= '8') {
       file += c - '0';
-      if (file > 8) { placement_ok = false; break; }
+      if (file > 8) {
+        reason = "a rank of more than 8 squares";
+        break;
+      }
     } else {
       const char* letter = std::strchr(PIECE_LETTERS, c);
-      if (!letter || file > 7) { placement_ok = false; break; }
+      if (!letter) {
+        reason = "a character that is no piece letter, digit or /";
+        break;
+      }
+      if (file > 7) {
+        reason = "a rank of more than 8 squares";
+        break;
+      }
       int code = static_cast<int>(letter - PIECE_LETTERS);
       int color = piece_color(code), type = piece_type(code);
       int rank = rank_of(base);
-      if (type == PAWN && (rank == 0 || rank == 7)) { placement_ok = false; break; }
-      if (!material_allows(material, color, type)) { placement_ok = false; break; }
+      if (type == PAWN && (rank == 0 || rank == 7)) {
+        reason = "a pawn on the first or last rank";
+        break;
+      }
+      if (!material_allows(material, color, type)) {
+        reason = "more than 32 men or a second king";
+        break;
+      }
       material.kings[color] += type == KING;
       ++material.total;
       put_piece(pos, code, base + file);
       ++file;
     }
   }
-  if (placement_ok && (base != 0 || file != 8)) placement_ok = false;
-  if (!placement_ok) {
+  if (!reason && (base != 0 || file != 8)) reason = "fewer than 8 ranks of 8 squares";
+  if (reason) {
+    if (why) *why = reason;
     // The key always carries the castling number, also for no rights.
     pos.key ^= zobrist_castling[0];
     return false;
@@ -190,6 +210,7 @@ bool set_fen(Position& pos, const char* text) {
       char f = p[0], r = p[1];
       bool is_square = f >= 'a' && f <= 'h' && r >= '1' && r <= '8' && (p[2] == '\0' || p[2] == ' ');
       if (!is_square) {
+        reason = "an en-passant field that names no square";
         ok = false;
       } else if (ep_possible(pos, make_square(f - 'a', r - '1'))) {
         pos.ep_square = make_square(f - 'a', r - '1');
@@ -207,6 +228,7 @@ bool set_fen(Position& pos, const char* text) {
     }
   }
   pos.key ^= zobrist_castling[pos.castling];
+  if (why) *why = reason;
   return ok;
 }
 

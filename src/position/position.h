@@ -84,7 +84,8 @@ void init_zobrist();
 // en-passant field that is not a square. Rights and en-passant squares that the board
 // cannot have (no king and rook on their back rank, no pawn that just pushed) are dropped.
 // The castling field may be KQkq (X-FEN: the outermost rook) or rook files (Shredder-FEN).
-bool set_fen(Position& pos, const char* text);
+// When why is given, a refusal names its reason there (nullptr for an accepted text).
+bool set_fen(Position& pos, const char* text, const char** why = nullptr);
 
 // The placement field of a FEN for a board of piece letters (a1 first); any other byte
 // (0, '.') is an empty square. out needs FEN_PLACEMENT_SIZE bytes. For the programs that

@@ -75,8 +75,11 @@ static int model_material(const Position& pos) {
   return material;
 }
 
+// A root that no play can win is as certain a draw as a table's verdict; the model, fitted
+// to games that had something left to play for, would give it wins and losses.
 static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool verdict) {
-  const WdlChances c = verdict ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
+  const bool certain = verdict || known_draw(pos);
+  const WdlChances c = certain ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
   return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
 }
 

@@ -17,7 +17,7 @@ struct SearchLimits {
   int32_t movestogo;
   int32_t movetime;
   int32_t depth;
-  int32_t nodes;
+  int64_t nodes;  // a count of nodes may pass the int32 range on a long analysis
   int32_t infinite;  // flag in a 32-bit slot
   int32_t ponder;  // flag: the interface ponders on the position; no bestmove before ponderhit or stop
   int32_t mate;  // mate in at most this many moves wanted; 0 = none

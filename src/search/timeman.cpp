@@ -41,8 +41,9 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
     return;
   }
   // A missing clock stands for a short one, of which no transit is known.
-  const int64_t overhead = time <= 0 ? 0 : planned_overhead();
-  if (time <= 0) time = 100;
+  const bool clocked = time > 0;
+  const int64_t overhead = clocked ? planned_overhead() : 0;
+  if (!clocked) time = 100;
   const int64_t base = std::max<int64_t>(time - TIME_RESERVE_MS, 10);
   const int64_t mtg = limits.movestogo > 0 ? limits.movestogo : moves_to_go(base);
   // Each expected move loses the overhead, less the quarter of the increment that the soft
@@ -56,6 +57,15 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   int64_t hard = std::min(3 * soft, cap);
   soft = std::max<int64_t>(std::min(soft, hard), 5);
   hard = std::max<int64_t>(hard, 10);
+  // Once the plan reaches into the reserve, those floors spend more than the increment
+  // brings back after the lag: the clock then shrinks by a few ms a move until it flags
+  // (1000+10 behind an 8 ms lag flagged in 5 of 6 games, spending 5 to 10 ms with 10 to 40
+  // left). There only the increment is spent, less the lag and a margin.
+  if (clocked && time - TIME_RESERVE_MS - overhead < hard) {
+    const int64_t keep = overhead + CLOCK_END_MARGIN_MS;
+    hard = std::max<int64_t>(std::min({hard, int64_t(inc) - keep, time - keep}), 1);
+    soft = std::min(soft, hard);
+  }
   budget.soft_limit = soft;
   budget.hard_limit = hard;
 }

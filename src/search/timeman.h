@@ -31,6 +31,9 @@ constexpr int64_t TIME_RESERVE_MS = 100;
 // alone; three games in twenty lasted beyond 130 moves, and 50 moves flagged one game in
 // twenty, 100 moves one (at move 148).
 constexpr int64_t OVERHEAD_HORIZON_MOVES = 120;
+// Near the end of the clock a move keeps back this much beyond the overhead: the search
+// stops a little after its hard limit, and a learnt lag varies from move to move.
+constexpr int64_t CLOCK_END_MARGIN_MS = 3;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 

@@ -1,9 +1,13 @@
 // Hands positions to the Fathom Syzygy prober and turns its answers into scores and moves.
 #include "tablebase/tablebase.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -11,6 +15,8 @@
 
 int32_t tb_piece_limit = 0;
 int32_t tb_table_count = 0;
+int32_t tb_incomplete_count = 0;
+char tb_first_incomplete[TB_FILE_NAME_SIZE];
 int32_t tb_probe_depth = 1;
 bool tb_rule50 = true;
 
@@ -74,9 +80,11 @@ constexpr int WDL_OFFSET = 2;
 constexpr int TB_PROMO_TO_TYPE[8] = {0, 4, 3, 2, 1, 4, 4, 4};
 
 
-// The prober keeps its count to itself; the files it looks for are named like these.
-int32_t count_wdl_files(const char* path) {
-  int32_t n = 0;
+// The prober keeps its counts to itself; the files it looks for are named like these,
+// and it skips a file whose size is not 16 more than a multiple of 64 as incomplete.
+void count_files(const char* path, int32_t& tables, int32_t& incomplete, std::string& first_incomplete) {
+  tables = incomplete = 0;
+  first_incomplete.clear();
   std::string list(path);
   size_t begin = 0;
   while (begin <= list.size()) {
@@ -87,10 +95,19 @@ int32_t count_wdl_files(const char* path) {
     if (dir.empty()) continue;
     std::error_code ec;  // the build has no exceptions: every call reports through this
     std::filesystem::directory_iterator it(dir, ec), last;
-    for (; !ec && it != last; it.increment(ec))
-      if (it->path().extension() == ".rtbw") ++n;
+    for (; !ec && it != last; it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      if (ext != ".rtbw" && ext != ".rtbz" && ext != ".rtbm") continue;
+      std::error_code size_ec;
+      const uintmax_t size = it->file_size(size_ec);
+      if (size_ec) continue;
+      if (size % 64 != 16) {
+        if (incomplete++ == 0) first_incomplete = it->path().filename().string();
+      } else if (ext == ".rtbw") {
+        ++tables;
+      }
+    }
   }
-  return n;
 }
 
 bool probe_wdl_at(const Position& pos, unsigned rule50, int* wdl) {
@@ -98,7 +115,8 @@ bool probe_wdl_at(const Position& pos, unsigned rule50, int* wdl) {
   TbPosition t = tb_position_from(pos);
   unsigned r = ::tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns, rule50, 0,
                               t.ep, t.turn);
-  if (r == TB_RESULT_FAILED) return false;
+  // A damaged table that still decodes can give any byte: only the five verdicts count.
+  if (r == TB_RESULT_FAILED || r > TB_WIN) return false;
   *wdl = static_cast<int>(r) - WDL_OFFSET;
   return true;
 }
@@ -108,7 +126,40 @@ bool probe_wdl_at(const Position& pos, unsigned rule50, int* wdl) {
 void tb_configure(const char* path) {
   tb_init(path);
   tb_piece_limit = static_cast<int32_t>(TB_LARGEST);
-  tb_table_count = tb_piece_limit ? count_wdl_files(path) : 0;
+  std::string first;
+  int32_t tables = 0, incomplete = 0;
+  if (*path) count_files(path, tables, incomplete, first);
+  tb_table_count = tb_piece_limit ? tables : 0;
+  tb_incomplete_count = incomplete;
+  std::snprintf(tb_first_incomplete, sizeof tb_first_incomplete, "%s", first.c_str());
+}
+
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void tb_clean_path_list(const char* text, char* out, size_t size) {
+  std::string kept;
+  std::vector<std::string> seen;
+  const char* p = text;
+  for (;;) {
+    const char* end = std::strchr(p, PATH_LIST_SEPARATOR);
+    if (!end) end = p + std::strlen(p);
+    const char* a = p;
+    const char* b = end;
+    while (a < b && is_blank(*a)) ++a;
+    while (b > a && is_blank(b[-1])) --b;
+    std::string dir(a, static_cast<size_t>(b - a));
+    // "tables/" names the folder "tables" does.
+    std::string same = dir;
+    while (same.size() > 1 && (same.back() == '/' || same.back() == '\\')) same.pop_back();
+    if (!dir.empty() && std::find(seen.begin(), seen.end(), same) == seen.end()) {
+      seen.push_back(same);
+      if (!kept.empty()) kept += PATH_LIST_SEPARATOR;
+      kept += dir;
+    }
+    if (!*end) break;
+    p = end + 1;
+  }
+  std::snprintf(out, size, "%s", kept.c_str());
 }
 
 bool tb_probe_wdl(const Position& pos, int* wdl) { return probe_wdl_at(pos, pos.halfmove_clock & 0xFF, wdl); }
@@ -134,6 +185,7 @@ bool tb_root_move(Position& pos, Move* out, int* wdl) {
     Move m = list.moves[i];
     if (move_from(m) != from || move_to(m) != to) continue;
     if (promo == 0 || (is_promotion(m) && promotion_type(m) == promo)) {
+      if (TB_GET_WDL(r) > TB_WIN) return false;
       *out = m;
       if (wdl) *wdl = static_cast<int>(TB_GET_WDL(r)) - WDL_OFFSET;
       return true;
@@ -167,7 +219,7 @@ bool tb_rank_root(Position& pos, TbRootRanking& out) {
       if (promo == 0 ? !is_promotion(m) : (is_promotion(m) && promotion_type(m) == promo)) break;
     }
     // Every legal move has its answer; one without means the answers cannot be trusted.
-    if (*res == TB_RESULT_FAILED) {
+    if (*res == TB_RESULT_FAILED || TB_GET_WDL(*res) > TB_WIN) {
       out.count = 0;
       return false;
     }

@@ -1,6 +1,7 @@
 // The adapter between the engine and the Fathom Syzygy probing library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/types.h"
@@ -12,6 +13,11 @@
 extern int32_t tb_piece_limit;
 // Tables found by the last configuration (win/draw/loss files).
 extern int32_t tb_table_count;
+// Table files of the last configuration that the library skipped as incomplete (a
+// download cut short), and the name of the first of them.
+constexpr int TB_FILE_NAME_SIZE = 256;
+extern int32_t tb_incomplete_count;
+extern char tb_first_incomplete[TB_FILE_NAME_SIZE];
 
 // The options: probes inside the search only at this remaining depth or more; and whether
 // the fifty-move rule counts, so that a win it spoils is a draw (true) or still a win.
@@ -37,6 +43,9 @@ struct TbRootRanking {
 // empty list turns the tables off. The library separates the directories by ':', or by
 // ';' on Windows, where drive letters hold ':'.
 void tb_configure(const char* path);
+// The path list a user typed, as the library should get it: each folder without the
+// blanks around it, none twice, no empty ones; cut to fit size bytes.
+void tb_clean_path_list(const char* text, char* out, size_t size);
 
 // Win/draw/loss from the side to move, -2..2; false when the probe failed.
 bool tb_probe_wdl(const Position& pos, int* wdl);

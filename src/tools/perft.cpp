@@ -31,8 +31,23 @@ uint64_t made_tree(Position& pos, int depth) {
 
 // The last ply is counted without making its moves, and above it the legality test is
 // spared wherever the checks and pins show that a move cannot expose the king.
+// A divide asked with a stop check: polled every few thousand inner nodes, so that a
+// depth of hours (or of ever) ends on stop or quit.
+bool (*stop_check)() = nullptr;
+uint32_t polls_until_check = 0;
+bool stopped = false;
+constexpr uint32_t PERFT_CHECK_INTERVAL = 1 << 14;
+
 uint64_t counted_tree(Position& pos, int depth) {
   if (depth == 1) return static_cast<uint64_t>(count_legal_moves(pos));
+  if (stop_check) {
+    if (stopped) return 0;
+    if (++polls_until_check >= PERFT_CHECK_INTERVAL) {
+      polls_until_check = 0;
+      stopped = stop_check();
+      if (stopped) return 0;
+    }
+  }
   // The legality test rejects every move of a side without a king.
   if (!pos.pieces[make_piece(pos.side, KING)]) return 0;
   const KingGuard guard = king_guard(pos);
@@ -65,21 +80,30 @@ uint64_t perft_by_making(Position& pos, int depth) {
   return depth <= 0 ? 1 : made_tree(pos, depth);
 }
 
-void perft_divide(Position& pos, int depth) {
+void perft_divide(Position& pos, int depth, bool (*should_stop)()) {
   depth = clamp_depth(pos, depth);
+  stop_check = should_stop;
+  stopped = false;
+  polls_until_check = 0;
   Move moves[MAX_MOVES];
   Move* end = generate_all_moves(pos, moves);
   uint64_t total = 0;
-  for (Move* m = moves; m < end; ++m) {
+  for (Move* m = moves; m < end && !stopped; ++m) {
     make_move(pos, *m);
     if (mover_king_safe(pos)) {
       uint64_t n = depth > 1 ? counted_tree(pos, depth - 1) : 1;
-      std::printf("%s: %llu\n", move_to_uci(pos, *m), static_cast<unsigned long long>(n));
+      if (!stopped) std::printf("%s: %llu\n", move_to_uci(pos, *m), static_cast<unsigned long long>(n));
       total += n;
     }
     unmake_move(pos, *m);
   }
-  std::printf("Total: %llu\n", static_cast<unsigned long long>(total));
+  stop_check = nullptr;
+  // A total of a tree counted in part would pass for a wrong count.
+  if (stopped)
+    std::printf("info string perft stopped: the moves above are counted in full, the others not\n");
+  else
+    std::printf("Total: %llu\n", static_cast<unsigned long long>(total));
+  std::fflush(stdout);
 }
 
 int perft_suite() {

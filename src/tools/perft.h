@@ -28,7 +28,9 @@ uint64_t perft(Position& pos, int depth);
 // counting of the last ply is checked against.
 uint64_t perft_by_making(Position& pos, int depth);
 
-void perft_divide(Position& pos, int depth);
+// Prints the count under each legal move and the total. With should_stop, which is asked
+// now and then, the count ends early once it answers true, and no total is printed.
+void perft_divide(Position& pos, int depth, bool (*should_stop)() = nullptr);
 
 // Runs the suite on a position of its own; returns the number of rows that passed.
 int perft_suite();

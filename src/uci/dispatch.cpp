@@ -8,6 +8,7 @@
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
+#include "uci/input.h"
 #include "uci/uci.h"
 
 void clear_search_tables() {
@@ -56,7 +57,9 @@ static void run_setoption(const char* line, Position& pos) {
 }
 static void run_display(const char*, Position& pos) { cmd_display(pos); }
 static void run_perft_suite(const char*, Position&) { perft_suite(); }
-static void run_perft(const char* line, Position& pos) { perft_divide(pos, depth_argument(line, DEFAULT_PERFT_DEPTH)); }
+static void run_perft(const char* line, Position& pos) {
+  perft_divide(pos, depth_argument(line, DEFAULT_PERFT_DEPTH), input_holds_stop);
+}
 static void run_bench_command(const char* line, Position&) { run_bench(depth_argument(line, DEFAULT_BENCH_DEPTH)); }
 static void run_eval(const char*, Position& pos) { eval_trace(pos, main_thread().eval); }
 static void run_dupcheck(const char*, Position& pos) { cmd_dupcheck(pos); }

@@ -1,4 +1,3 @@
-#include <cstddef>
 #include <cstring>
 
 #include <cstdio>
@@ -9,32 +8,33 @@
 #include "search/pool.h"
 #include "search/timeman.h"
 #include "tools/perft.h"
+#include "uci/input.h"
 #include "uci/uci.h"
 
-enum GoValue { GO_NUMBER, GO_FLAG, GO_MOVES };
-
+// Each parameter writes its own field with that field's type, so a field can change its
+// type without the parser writing past it.
 struct GoParameter {
   const char* word;
-  size_t offset;  // of the int32 field in SearchLimits
-  GoValue value;
+  void (*set)(SearchLimits& limits, const char* text);  // text: what follows the word
+  bool starts_moves;  // the tokens after it are moves
 };
 
 // Matched in this order, each as a prefix of its own length: a token that merely begins
 // with a word (depthx) counts as that word with no number after it. No move text begins
 // with a word, since a move has a digit second.
 static const GoParameter GO_PARAMETERS[] = {
-    {"wtime", offsetof(SearchLimits, wtime), GO_NUMBER},
-    {"btime", offsetof(SearchLimits, btime), GO_NUMBER},
-    {"winc", offsetof(SearchLimits, winc), GO_NUMBER},
-    {"binc", offsetof(SearchLimits, binc), GO_NUMBER},
-    {"movestogo", offsetof(SearchLimits, movestogo), GO_NUMBER},
-    {"movetime", offsetof(SearchLimits, movetime), GO_NUMBER},
-    {"depth", offsetof(SearchLimits, depth), GO_NUMBER},
-    {"nodes", offsetof(SearchLimits, nodes), GO_NUMBER},
-    {"infinite", offsetof(SearchLimits, infinite), GO_FLAG},
-    {"ponder", offsetof(SearchLimits, ponder), GO_FLAG},
-    {"mate", offsetof(SearchLimits, mate), GO_NUMBER},
-    {"searchmoves", offsetof(SearchLimits, searchmoves_given), GO_MOVES},
+    {"wtime", [](SearchLimits& l, const char* t) { l.wtime = parse_int(t); }, false},
+    {"btime", [](SearchLimits& l, const char* t) { l.btime = parse_int(t); }, false},
+    {"winc", [](SearchLimits& l, const char* t) { l.winc = parse_int(t); }, false},
+    {"binc", [](SearchLimits& l, const char* t) { l.binc = parse_int(t); }, false},
+    {"movestogo", [](SearchLimits& l, const char* t) { l.movestogo = parse_int(t); }, false},
+    {"movetime", [](SearchLimits& l, const char* t) { l.movetime = parse_int(t); }, false},
+    {"depth", [](SearchLimits& l, const char* t) { l.depth = parse_int(t); }, false},
+    {"nodes", [](SearchLimits& l, const char* t) { l.nodes = parse_int64(t); }, false},
+    {"infinite", [](SearchLimits& l, const char*) { l.infinite = 1; }, false},
+    {"ponder", [](SearchLimits& l, const char*) { l.ponder = 1; }, false},
+    {"mate", [](SearchLimits& l, const char* t) { l.mate = parse_int(t); }, false},
+    {"searchmoves", [](SearchLimits& l, const char*) { l.searchmoves_given = 1; }, true},
 };
 
 static const GoParameter* parameter_at(const char* p) {
@@ -44,8 +44,7 @@ static const GoParameter* parameter_at(const char* p) {
 }
 
 SearchLimits parse_go(const char* line, Position& pos) {
-  SearchLimits limits;
-  std::memset(&limits, 0, sizeof limits);
+  SearchLimits limits = {};
   size_t len = std::strlen(line);
   const char* p = line + (len < 2 ? len : 2);
   // After searchmoves, every token that is no parameter word is a move; unknown and
@@ -56,9 +55,8 @@ SearchLimits parse_go(const char* line, Position& pos) {
     const GoParameter* gp = parameter_at(p);
     if (gp) {
       p += std::strlen(gp->word);
-      in_moves = gp->value == GO_MOVES;
-      int32_t value = gp->value == GO_NUMBER ? parse_int(p) : 1;
-      std::memcpy(reinterpret_cast<char*>(&limits) + gp->offset, &value, sizeof value);
+      in_moves = gp->starts_moves;
+      gp->set(limits, p);
     } else if (in_moves && *p) {
       const Move m = legal_move_from_text(pos, p);
       if (m != MOVE_NONE && limits.searchmove_count < MAX_MOVES) limits.searchmoves[limits.searchmove_count++] = m;
@@ -79,7 +77,7 @@ static int perft_depth(const char* line) {
 
 void cmd_go(const char* line, Position& pos) {
   if (const int depth = perft_depth(line)) {
-    perft_divide(pos, depth);
+    perft_divide(pos, depth, input_holds_stop);
     return;
   }
   SearchLimits limits = parse_go(line, pos);

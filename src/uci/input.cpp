@@ -12,8 +12,13 @@
 // learn when it has come: so from the stop on every line waits in the queue, isready
 // included, and is answered only once bestmove is out (input_search_answered).
 static bool stop_read = false;
+// Said once a search: lines are being lost, and the interface should know.
+static bool flood_reported = false;
 
-void input_search_answered() { stop_read = false; }
+void input_search_answered() {
+  stop_read = false;
+  flood_reported = false;
+}
 
 // The predicted move was played: the go's clock limits start now. Limits that have
 // already passed (a tiny move time) end the search at once.
@@ -25,40 +30,108 @@ static void ponderhit() {
   if (elapsed >= time_budget.hard_limit) search_state.stop = true;
 }
 
+static bool is_control(const char* line) {
+  return std::strcmp(line, "stop") == 0 || std::strcmp(line, "quit") == 0 || std::strcmp(line, "isready") == 0 ||
+         std::strcmp(line, "ponderhit") == 0;
+}
+
+static void answer_isready() {
+  std::fputs("readyok\n", stdout);
+  std::fflush(stdout);
+}
+
+static void act_on_stop() {
+  search_state.stop = true;
+  search_state.pondering = false;
+  stop_read = true;
+}
+
 // The complete lines waiting in the reader's buffer behind a full queue are left there, so
-// that the command loop still meets them in order; but a stop, quit or ponderhit among
-// them acts now, since the search cannot wait for the queue to drain. Their later replay
-// changes nothing: stop between searches and ponderhit outside a ponder are no-ops, and
-// quit then ends the program in its place.
+// that the command loop still meets them in order; but a stop, quit, ponderhit or isready
+// among them acts now, since the search cannot wait for the queue to drain. A control
+// that was answered here is blanked out (a line of CRs reads as an empty line), so that it
+// is not answered twice; quit stays, to end the program in its place.
 static void act_on_buffered_controls() {
-  const InputBuffer& in = input_buffer;
-  const char* p = in.bytes + in.begin;
-  const char* end = in.bytes + in.end;
+  InputBuffer& in = input_buffer;
+  char* p = in.bytes + in.begin;
+  char* end = in.bytes + in.end;
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!nl) return;
     size_t n = static_cast<size_t>(nl - p);
     while (n > 0 && p[n - 1] == '\r') n--;
     const std::string_view word(p, n);
-    if (word == "stop" || word == "quit") {
+    bool answered = true;
+    if (word == "stop") {
+      act_on_stop();
+    } else if (word == "quit") {
       search_state.stop = true;
       search_state.pondering = false;
+      answered = false;
     } else if (word == "ponderhit") {
       ponderhit();
+    } else if (word == "isready" && !stop_read) {
+      answer_isready();
+    } else {
+      answered = false;
     }
+    if (answered) std::memset(p, '\r', n);
     p = nl + 1;
   }
 }
 
+// The reader is full behind a full queue: nothing more can be read, and a stop behind the
+// flood would never be seen. So lines go from the front until half the reader is free,
+// the controls among them kept in the slots the queue holds for them.
+static void drop_flooded_lines(char* line) {
+  InputBuffer& in = input_buffer;
+  while (in.end - in.begin > INPUT_BUFFER_SIZE / 2) {
+    const int len = take_line(line);
+    if (len < 0) return;
+    if (len == 0) continue;
+    if (is_control(line)) {
+      if (std::strcmp(line, "quit") == 0 || stop_read)
+        pending_push_control(line);
+      else if (std::strcmp(line, "stop") == 0)
+        act_on_stop();
+      else if (std::strcmp(line, "ponderhit") == 0)
+        ponderhit();
+      else
+        answer_isready();
+      continue;
+    }
+    if (!flood_reported) {
+      std::printf("info string input queue full during the search: lines other than stop, quit, isready and "
+                  "ponderhit are dropped\n");
+      std::fflush(stdout);
+      flood_reported = true;
+    }
+  }
+}
+
+static void poll_behind_full_queue(char* line) {
+  const InputBuffer& in = input_buffer;
+  // Scanned at every poll: a full queue is rare and lasts until the search ends.
+  input_fill(false);
+  act_on_buffered_controls();
+  if (in.end - in.begin >= INPUT_BUFFER_SIZE) {
+    drop_flooded_lines(line);
+    input_fill(false);
+    act_on_buffered_controls();
+  }
+  // Input has ended: the lines behind the queue are all there will be, and only a stop
+  // among them could have ended a search that waits for one.
+  if (in.at_end && (time_budget.until_stopped || search_state.pondering)) search_state.stop = true;
+}
+
 void poll_input() {
-  static char line[LONG_LINE_SIZE];
+  static char line[LINE_SIZE];
   for (;;) {
-    if (pending_lines.count >= PENDING_CAPACITY) {
-      input_fill(false);
-      act_on_buffered_controls();
+    if (!pending_has_room()) {
+      poll_behind_full_queue(line);
       return;
     }
-    int len = take_line(line, POLL_LINE_SIZE);
+    int len = take_line(line);
     if (len < 0) {
       if (input_fill(false)) continue;
       // Once input has ended no stop or ponderhit can ever arrive: a search that only
@@ -72,14 +145,11 @@ void poll_input() {
     if (stop_read) {
       pending_push(line);
     } else if (std::strcmp(line, "stop") == 0) {
-      search_state.stop = true;
-      search_state.pondering = false;
-      stop_read = true;
+      act_on_stop();
     } else if (std::strcmp(line, "ponderhit") == 0) {
       ponderhit();
     } else if (std::strcmp(line, "isready") == 0) {
-      std::fputs("readyok\n", stdout);
-      std::fflush(stdout);
+      answer_isready();
     } else if (std::strcmp(line, "quit") == 0) {
       search_state.stop = true;
       search_state.pondering = false;
@@ -88,6 +158,23 @@ void poll_input() {
       pending_push(line);
     }
   }
+}
+
+bool input_holds_stop() {
+  input_fill(false);
+  const InputBuffer& in = input_buffer;
+  const char* p = in.bytes + in.begin;
+  const char* end = in.bytes + in.end;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!nl) return false;
+    size_t n = static_cast<size_t>(nl - p);
+    while (n > 0 && p[n - 1] == '\r') n--;
+    const std::string_view word(p, n);
+    if (word == "stop" || word == "quit") return true;
+    p = nl + 1;
+  }
+  return false;
 }
 
 void wait_for_ponder_end() {

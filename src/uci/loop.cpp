@@ -6,11 +6,11 @@
 void uci_loop() {
   // Both records are large; static storage keeps them off the stack.
   static Position pos;
-  static char line[LONG_LINE_SIZE];
+  static char line[LINE_SIZE];
   set_fen(pos, START_FEN);
   for (;;) {
     // Lines queued during the last search come before anything newer on standard input.
-    if (!pending_pop(line) && !read_line(line, LOOP_LINE_SIZE)) return;
+    if (!pending_pop(line) && !read_line(line)) return;
     if (std::strcmp(line, "quit") == 0) return;
     handle_command(line, pos);
   }

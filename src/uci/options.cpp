@@ -65,13 +65,17 @@ static void set_syzygy_path(int32_t, const char* path) {
     if (tb_piece_limit) tb_configure("");
     std::printf("info string Syzygy tables off\n");
   } else {
-    std::snprintf(syzygy_path, sizeof syzygy_path, "%s", path);
+    tb_clean_path_list(path, syzygy_path, sizeof syzygy_path);
     tb_configure(syzygy_path);
     if (tb_piece_limit)
       std::printf("info string Syzygy tables: %d found in %s, up to %d pieces\n", tb_table_count, syzygy_path,
                   tb_piece_limit);
     else
       std::printf("info string Syzygy tables: none found in %s\n", syzygy_path);
+    // One line for a set cut short, however many of its files are.
+    if (tb_incomplete_count)
+      std::printf("info string Syzygy tables: %d incomplete files skipped, %s the first\n", tb_incomplete_count,
+                  tb_first_incomplete);
   }
   std::fflush(stdout);
 }

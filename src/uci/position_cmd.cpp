@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "movegen/movegen.h"
@@ -35,10 +36,13 @@ static void play_token(const char* token, Position& pos) {
 }
 
 void cmd_position(const char* line, Position& pos) {
+  // Built aside, so that a refused FEN leaves the position the interface set before: a
+  // half-built board searched without a word would answer for a game nobody plays.
+  static Position next;
   size_t len = std::strlen(line);
   const char* p = skip_blanks(line + (len < 8 ? len : 8));
   if (std::strncmp(p, "startpos", 8) == 0) {
-    set_fen(pos, START_FEN);
+    set_fen(next, START_FEN);
     p += 8;
   } else if (std::strncmp(p, "fen", 3) == 0) {
     p = skip_blanks(p + 3);
@@ -50,17 +54,24 @@ void cmd_position(const char* line, Position& pos) {
     char fen[FEN_TEXT_SIZE];
     std::memcpy(fen, p, n);
     fen[n] = '\0';
-    set_fen(pos, fen);
+    const char* why = nullptr;
+    if (!set_fen(next, fen, &why)) {
+      std::printf("info string FEN refused, the position is kept: %s in '%s'\n", why, fen);
+      std::fflush(stdout);
+      return;
+    }
     p = end ? end : p + std::strlen(p);
   } else {
     return;
   }
-  p = std::strstr(p, "moves");
-  if (!p) return;
-  p = skip_blanks(p + 5);
-  while (*p) {
-    play_token(p, pos);
-    while (*p && *p != ' ') p++;
-    p = skip_blanks(p);
+  const char* moves = std::strstr(p, "moves");
+  if (moves) {
+    p = skip_blanks(moves + 5);
+    while (*p) {
+      play_token(p, next);
+      while (*p && *p != ' ') p++;
+      p = skip_blanks(p);
+    }
   }
+  copy_position(pos, next);
 }

@@ -6,6 +6,7 @@
 
 #include "position/position.h"
 #include "search/limits.h"
+#include "uci/input.h"
 
 // ---- Data ------------------------------------------------------------------
 
@@ -27,7 +28,8 @@ constexpr int DEFAULT_PERFT_DEPTH = 1;
 // longer text is junk that set_fen would not read anyway.
 constexpr int FEN_TEXT_SIZE = 256;
 
-constexpr int SYZYGY_PATH_SIZE = 4096;
+// As long as the longest line: a list of 300 tablebase folders keeps all of them.
+constexpr int SYZYGY_PATH_SIZE = LINE_SIZE;
 // The SyzygyPath option as last set; empty until a setoption names a path.
 extern char syzygy_path[SYZYGY_PATH_SIZE];
 
@@ -75,6 +77,8 @@ void cmd_illegalcheck(Position& pos);
 // Decimal value with leading blanks and an optional sign; saturates at the int32 range
 // instead of overflowing; 0 when no digit follows.
 int32_t parse_int(const char* text);
+// The same over the int64 range, for counts such as nodes.
+int64_t parse_int64(const char* text);
 
 // Recomputes pst_total from the board, for when the evaluation tables were rebuilt under
 // a position that was set up with the old ones.

@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "nnue/nnue.h"
@@ -35,7 +40,7 @@ constexpr int FUZZ_SYZYGY_DIRS_MAX = 4;
 constexpr off_t FUZZ_BOOK_BYTES_MAX = 16 << 20;
 
 Position fuzz_pos;  // large record: not on the stack
-char line[LONG_LINE_SIZE];
+char line[LINE_SIZE];
 
 bool starts_with(const char* s, const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; }
 
@@ -60,7 +65,7 @@ bool make_bounded(char* text) {
     const char* d = std::strstr(text, "depth");
     int depth = d ? parse_int(d + 5) : static_cast<int>(std::strlen(text));
     depth = depth < 1 ? 1 : (depth - 1) % FUZZ_GO_DEPTH_MAX + 1;
-    static char bounded[LONG_LINE_SIZE];
+    static char bounded[LINE_SIZE];
     int n = std::snprintf(bounded, sizeof bounded, "go depth %d%s", depth, limits.ponder ? " ponder" : "");
     if (limits.mate > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " mate %d", limits.mate);
     if (limits.searchmove_count > 0) n += std::snprintf(bounded + n, sizeof bounded - n, " searchmoves");
@@ -71,7 +76,7 @@ bool make_bounded(char* text) {
   }
 
   if (starts_with(text, "perft")) {
-    if (parse_int(text + 5) > FUZZ_PERFT_DEPTH_MAX) std::snprintf(text, LONG_LINE_SIZE, "perft %d", FUZZ_PERFT_DEPTH_MAX);
+    if (parse_int(text + 5) > FUZZ_PERFT_DEPTH_MAX) std::snprintf(text, LINE_SIZE, "perft %d", FUZZ_PERFT_DEPTH_MAX);
     return true;
   }
 
@@ -83,17 +88,17 @@ bool make_bounded(char* text) {
     const char* value = parts.value;
     if (std::strcmp(option->name, "Hash") == 0) {
       if (parse_int(value) > FUZZ_HASH_MAX_MIB) {
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
+        std::snprintf(text, LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
       }
     } else if (std::strcmp(option->name, "Threads") == 0) {
       if (parse_int(value) > FUZZ_THREADS_MAX) {
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name Threads value %d", FUZZ_THREADS_MAX);
+        std::snprintf(text, LINE_SIZE, "setoption name Threads value %d", FUZZ_THREADS_MAX);
       }
     } else if (std::strcmp(option->name, "BookFile") == 0) {
-      if (!readable_book(value)) std::snprintf(text, LONG_LINE_SIZE, "setoption name BookFile value no-such-book.bin");
+      if (!readable_book(value)) std::snprintf(text, LINE_SIZE, "setoption name BookFile value no-such-book.bin");
     } else if (std::strcmp(option->name, "EvalFile") == 0) {
       if (!readable_book(value) && std::strncmp(value, "<embedded>", 10) != 0)
-        std::snprintf(text, LONG_LINE_SIZE, "setoption name EvalFile value no-such-network.nnue");
+        std::snprintf(text, LINE_SIZE, "setoption name EvalFile value no-such-network.nnue");
     } else if (std::strcmp(option->name, "SyzygyPath") == 0) {
       int dirs = 1;
       for (char* c = text + (value - text); *c != '\0'; ++c) {
@@ -105,6 +110,95 @@ bool make_bounded(char* text) {
     }
   }
   return true;
+}
+
+// ---- What a fuzzer's short inputs cannot be: lines of many KiB, floods, damaged tables.
+// Lines of the harness, which never reach the engine:
+//   #long N      the next line, its text repeated to N bytes (past the longest line too)
+//   #repeat N    the next line N times (a flood behind a search's full queue)
+//   #damage ...  the bytes after the word damage a copy of a few small tables, which then
+//                become the SyzygyPath, and positions of their material are searched
+constexpr size_t FUZZ_REPEAT_MAX = 400000;
+constexpr const char* FUZZ_TABLES[] = {"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz", "KQvKR.rtbw", "KQvKR.rtbz"};
+constexpr const char* FUZZ_TABLE_FENS[] = {"8/8/8/4k3/8/8/8/4K2Q w - - 0 1", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1",
+                                           "8/8/3k4/8/8/1r6/1Q6/4K3 w - - 0 1"};
+
+std::string damaged_dir() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    const std::filesystem::path d =
+        std::filesystem::temp_directory_path(ec) / ("quorvik-fuzz-tables-" + std::to_string(getpid()));
+    std::filesystem::create_directories(d, ec);
+    return d.string();
+  }();
+  return dir;
+}
+
+// Copies the tables afresh and changes bytes of them as the directive's bytes say: each
+// group of four names a table, a place in it and the byte to put there.
+void damage_tables(const uint8_t* how, size_t len) {
+  std::vector<std::vector<char>> files;
+  for (const char* name : FUZZ_TABLES) {
+    std::ifstream in(std::string(QUORVIK_SHARED_DIR) + "/syzygy/" + name, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (size_t i = 0; i + 4 <= len; i += 4) {
+    std::vector<char>& f = files[how[i] % files.size()];
+    if (f.size() <= 4) continue;
+    // The first bytes are the magic number and the header, where damage matters most.
+    const size_t at = how[i + 1] & 1 ? 4 + (how[i + 2] % 64) : (size_t(how[i + 1]) << 8 | how[i + 2]) * 257 % f.size();
+    f[at] = static_cast<char>(how[i + 3]);
+  }
+  for (size_t k = 0; k < files.size(); ++k)
+    std::ofstream(damaged_dir() + "/" + FUZZ_TABLES[k], std::ios::binary | std::ios::trunc)
+        .write(files[k].data(), static_cast<std::streamsize>(files[k].size()));
+}
+
+// Appends text to out (room for cap bytes in all); false once it is full.
+bool append(char* out, size_t& n, size_t cap, const char* text, size_t len) {
+  const size_t take = len < cap - n ? len : cap - n;
+  std::memcpy(out + n, text, take);
+  n += take;
+  return take == len;
+}
+
+size_t expand_input(const uint8_t* data, size_t size, char* out, size_t cap) {
+  const char* p = reinterpret_cast<const char*>(data);
+  const char* end = p + size;
+  size_t n = 0;
+  size_t repeat = 1, widen = 0;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = nl ? nl + 1 : end;
+    const size_t len = static_cast<size_t>(stop - p);
+    const std::string head(p, len < 16 ? len : 16);
+    if (head.rfind("#repeat ", 0) == 0 || head.rfind("#long ", 0) == 0) {
+      const int64_t v = parse_int64(std::string(p, len).c_str() + (head[1] == 'r' ? 8 : 6));
+      const size_t limit = head[1] == 'r' ? FUZZ_REPEAT_MAX : cap;
+      const size_t count = v < 1 ? 1 : (static_cast<size_t>(v) > limit ? limit : static_cast<size_t>(v));
+      (head[1] == 'r' ? repeat : widen) = count;
+    } else if (head.rfind("#damage", 0) == 0) {
+      damage_tables(reinterpret_cast<const uint8_t*>(p) + 7, len - 7);
+      std::string lines = "setoption name SyzygyPath value " + damaged_dir() + "\n";
+      for (const char* fen : FUZZ_TABLE_FENS) lines += std::string("position fen ") + fen + "\ngo depth 2\n";
+      if (!append(out, n, cap, lines.data(), lines.size())) return n;
+    } else {
+      // The line's text without its end, widened, then its end, as often as asked.
+      const size_t text = nl ? len - 1 : len;
+      for (size_t r = 0; r < repeat; ++r) {
+        size_t written = 0;
+        do {
+          if (!append(out, n, cap, p, text)) return n;
+          written += text;
+        } while (text > 0 && written < widen);
+        if (!append(out, n, cap, "\n", 1)) return n;
+      }
+      repeat = 1;
+      widen = 0;
+    }
+    p = stop;
+  }
+  return n;
 }
 
 // Every input starts from the same engine: start position, empty tables, options at the
@@ -150,15 +244,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_engine();
   // The bytes become the engine's buffered standard input, already at its end: the loop
-  // below and the poller inside a search take lines from it exactly as from a pipe.
-  if (size > static_cast<size_t>(INPUT_BUFFER_SIZE)) size = INPUT_BUFFER_SIZE;
-  std::memcpy(input_buffer.bytes, data, size);
+  // below and the poller inside a search take lines from it exactly as from a pipe. The
+  // harness's own lines first turn into long lines, floods and damaged tables.
+  const size_t n = expand_input(data, size, input_buffer.bytes, INPUT_BUFFER_SIZE);
   input_buffer.begin = 0;
-  input_buffer.end = static_cast<int32_t>(size);
+  input_buffer.end = static_cast<int32_t>(n);
   input_buffer.at_end = true;
 
   for (;;) {
-    if (!pending_pop(line) && take_line(line, LOOP_LINE_SIZE) < 0) break;
+    if (!pending_pop(line) && take_line(line) < 0) break;
     if (std::strcmp(line, "quit") == 0) break;
     if (make_bounded(line)) handle_command(line, fuzz_pos);
   }

@@ -201,18 +201,22 @@ TEST_F(Analysis, WinDrawLossChancesWhenAskedFor) {
     in >> w >> d >> loss;
     EXPECT_TRUE(w >= 0 && d >= 0 && loss >= 0 && w + d + loss == 1000) << l;
   }
-  // Decided positions: a mate, a stalemate, a table verdict.
-  with_tables();
+  // Decided positions: a mate, a stalemate, material that cannot mate (without tables,
+  // which would give the verdict themselves), a table verdict.
   const struct {
     const char* fen;
     const char* wdl;
+    bool tables;
   } decided[] = {
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "1000 0 0"},
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "0 1000 0"},
-      {"8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1", "0 1000 0"},
-      {"4k3/8/8/8/8/8/8/3QK3 b - - 0 1", "0 0 1000"},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "1000 0 0", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "0 1000 0", false},
+      {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", "0 1000 0", false},
+      {"8/8/4k3/8/8/3KN3/8/8 b - - 0 1", "0 1000 0", false},
+      {"8/1P1q4/K1k5/8/8/8/8/8 w - - 0 1", "0 1000 0", true},
+      {"4k3/8/8/8/8/8/8/3QK3 b - - 0 1", "0 0 1000", true},
   };
   for (const auto& c : decided) {
+    if (c.tables) with_tables();
     send(std::string("position fen ") + c.fen);
     send("go depth 4");
     const std::string last = info_lines_of(until("bestmove ")).back() + " ";

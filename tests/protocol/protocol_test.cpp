@@ -10,6 +10,7 @@
 #include "protocol/protocol_fixture.h"
 #include "test_support.h"
 #include "uci/book_file.h"
+#include "uci/input.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // copy of the engine library).
 bool legal_in(const std::string& position_line, const std::string& move) {
   static Position pos;
-  static char line[70000];
+  static char line[LINE_SIZE];
   std::snprintf(line, sizeof line, "%s", position_line.c_str());
   set_fen(pos, START_FEN);
   // The command's own parser is the engine's; a plain replay here keeps the check independent.
@@ -235,11 +236,16 @@ TEST_F(Protocol, SeventeenLinesDuringASearchAreAllExecutedInOrder) {
   until("info ");
   std::string burst;
   for (int n = 1; n <= 8; n++) burst += "position fen " + pawns_fen(n) + "\nperft 1\n";
-  burst += "perft 2\nisready\n";  // the seventeenth line, then one the full queue hides too
+  // The seventeenth line, then an isready that the full queue hides too: isready is
+  // answered during a search however many lines wait before it.
+  burst += "perft 2\nisready\n";
   engine_write(engine_, burst);
-  until("bestmove ");
+  std::vector<std::string> lines = until("bestmove ");
+  bool ready = false;
+  for (const std::string& l : lines) ready = ready || l == "readyok";
+  EXPECT_TRUE(ready);
   std::vector<std::string> totals;
-  std::vector<std::string> lines = until("readyok");
+  lines = until("Total: 65");
   for (const std::string& l : lines)
     if (l.rfind("Total:", 0) == 0) totals.push_back(l);
   std::vector<std::string> want;
@@ -284,33 +290,38 @@ TEST_F(Protocol, EndOfInputEndsAnInfiniteSearch) {
   expect_clean_exit();
 }
 
-// 1601 plies of knights going out and back, then b1c3.
-std::string long_game_line() {
+// Knights going out and back for 4 * rounds plies, then b1c3.
+std::string long_game_line(int rounds) {
   std::string line = "position startpos moves";
-  for (int i = 0; i < 400; i++) line += " g1f3 g8f6 f3g1 f6g8";
+  for (int i = 0; i < rounds; i++) line += " g1f3 g8f6 f3g1 f6g8";
   return line + " b1c3";
 }
 
+// Legal games under the 75-move rule reach about 17,700 plies; a line cut short would
+// leave the wrong side to move.
 TEST_F(Protocol, WholeLongGameInOneLineIsPlayedToTheEnd) {
   start();
-  std::string line = long_game_line();
-  ASSERT_GT(line.size(), 6000u);
-  engine_send(engine_, line);
-  engine_send(engine_, "d");
-  Position want = position_from("rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR b KQkq - 1601 801");
-  char text[64];
-  std::snprintf(text, sizeof text, "50-move: 1601, Hash: %016llx", static_cast<unsigned long long>(want.key));
-  EXPECT_EQ(until("50-move:").back(), text);
-  engine_send(engine_, "go depth 2");
-  EXPECT_TRUE(legal_in(line, bestmove_text()));
-  // The same line sent during a search must not be cut either.
-  engine_send(engine_, "go infinite");
-  until("info ");
-  engine_send(engine_, line);
-  engine_send(engine_, "d");
-  engine_send(engine_, "stop");
-  until("bestmove ");
-  EXPECT_EQ(until("50-move:").back(), text);
+  for (const int rounds : {400, 4500}) {
+    const std::string line = long_game_line(rounds);
+    const int plies = 4 * rounds + 1;
+    SCOPED_TRACE(plies);
+    engine_send(engine_, line);
+    engine_send(engine_, "d");
+    Position want = position_from("rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR b KQkq - 0 1");
+    char text[64];
+    std::snprintf(text, sizeof text, "50-move: %d, Hash: %016llx", plies, static_cast<unsigned long long>(want.key));
+    EXPECT_EQ(until("50-move:").back(), text);
+    engine_send(engine_, "go depth 2");
+    EXPECT_TRUE(legal_in(line, bestmove_text()));
+    // The same line sent during a search must not be cut either.
+    engine_send(engine_, "go infinite");
+    until("info ");
+    engine_send(engine_, line);
+    engine_send(engine_, "d");
+    engine_send(engine_, "stop");
+    until("bestmove ");
+    EXPECT_EQ(until("50-move:").back(), text);
+  }
   engine_send(engine_, "quit");
   expect_clean_exit();
 }

@@ -14,6 +14,10 @@ SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields
   SearchLimits l = {};
   for (const auto& f : fields) {
     const std::string name = f.first;
+    if (name == "nodes") {
+      l.nodes = f.second;
+      continue;
+    }
     int32_t* slot = name == "wtime"       ? &l.wtime
                     : name == "btime"     ? &l.btime
                     : name == "winc"      ? &l.winc
@@ -21,7 +25,6 @@ SearchLimits limits_of(std::initializer_list<std::pair<const char*, int>> fields
                     : name == "movestogo" ? &l.movestogo
                     : name == "movetime"  ? &l.movetime
                     : name == "depth"     ? &l.depth
-                    : name == "nodes"     ? &l.nodes
                     : name == "mate"      ? &l.mate
                     : name == "ponder"    ? &l.ponder
                                           : &l.infinite;
@@ -68,7 +71,13 @@ TEST(TimeManagement, WorkedTable) {
       {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 1160, 1160, 500},
       {"wtime 10000 movestogo 1, overhead 5000", limits_of({{"wtime", 10000}, {"movestogo", 1}}), WHITE, 1960, 1960,
        5000},
-      {"overhead beyond the clock", limits_of({{"wtime", 300}}), WHITE, 5, 10, 5000},
+      // Near the end of the clock only the increment is spent, less the overhead and a
+      // margin of 3 ms; at least 1 ms.
+      {"overhead beyond the clock", limits_of({{"wtime", 300}}), WHITE, 1, 1, 5000},
+      {"wtime 30 winc 10, overhead 10", limits_of({{"wtime", 30}, {"winc", 10}}), WHITE, 1, 1, 10},
+      {"wtime 50 winc 20, overhead 8", limits_of({{"wtime", 50}, {"winc", 20}}), WHITE, 5, 9, 8},
+      {"wtime 15 winc 20, overhead 8", limits_of({{"wtime", 15}, {"winc", 20}}), WHITE, 4, 4, 8},
+      {"wtime 150 winc 10, overhead 10", limits_of({{"wtime", 150}, {"winc", 10}}), WHITE, 5, 10, 10},
       {"no clock, overhead 1000", limits_of({}), WHITE, 5, 10, 1000},
       {"movetime 1000, overhead 200", limits_of({{"movetime", 1000}}), WHITE, 790, 790, 200},
       {"depth 8, overhead 200", limits_of({{"depth", 8}}), WHITE, TIME_UNLIMITED, TIME_UNLIMITED, 200},

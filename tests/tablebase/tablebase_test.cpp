@@ -199,4 +199,25 @@ TEST_F(TablebaseTest, MateAndStalemateGiveNoMove) {
   }
 }
 
+// What a user types into a GUI's path field: blanks kept in a name made the tables vanish,
+// and a folder named twice was counted twice.
+TEST(TablebasePathList, BlanksEmptyEntriesAndRepeatsAreDropped) {
+  const std::string sep(1, PATH_LIST_SEPARATOR);
+  const struct {
+    std::string typed, cleaned;
+  } cases[] = {
+      {"tables", "tables"},
+      {"tables  \t", "tables"},
+      {"  tables" + sep + " more tables " + sep + sep + "tables/", "tables" + sep + "more tables"},
+      {"a" + sep + "b" + sep + "a" + sep + "b/", "a" + sep + "b"},
+      {sep + "  " + sep, ""},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    tb_clean_path_list(c.typed.c_str(), out, sizeof out);
+    EXPECT_EQ(std::string(out), c.cleaned) << c.typed;
+  }
+}
+
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::string capture_stdout(void (*body)(Position&, int), Position& pos, int depth) {
+std::string capture_stdout(void (*body)(Position&, int, bool (*)()), Position& pos, int depth) {
   testing::internal::CaptureStdout();
-  body(pos, depth);
+  body(pos, depth, nullptr);
   return testing::internal::GetCapturedStdout();
 }
 

@@ -11,7 +11,7 @@ namespace {
 struct GoCase {
   const char* line;
   // wtime btime winc binc movestogo movetime depth nodes infinite ponder mate
-  int32_t want[11];
+  int64_t want[11];
   const char* searchmoves;  // the moves kept, as text
 };
 
@@ -36,6 +36,9 @@ const GoCase GO_CASES[] = {
     {"go wtime -300 btime +40", {-300, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
     {"go depth", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
     {"go wtime 99999999999 btime -99999999999", {INT32_MAX, INT32_MIN, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    // Node counts keep the int64 range: a long analysis asks for more than 2^31.
+    {"go nodes 5000000000 depth 9", {0, 0, 0, 0, 0, 0, 9, 5000000000, 0, 0, 0}, ""},
+    {"go nodes 99999999999999999999999", {0, 0, 0, 0, 0, 0, 0, INT64_MAX, 0, 0, 0}, ""},
     {"goat depth 3", {0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0}, ""},
 };
 
@@ -45,7 +48,7 @@ TEST(GoCommand, FillsTheLimitsFromTheParameterWords) {
   for (const GoCase& c : GO_CASES) {
     SCOPED_TRACE(c.line);
     const SearchLimits got = parse_go(c.line, pos);
-    const int32_t fields[11] = {got.wtime, got.btime,    got.winc,     got.binc,   got.movestogo, got.movetime,
+    const int64_t fields[11] = {got.wtime, got.btime,    got.winc,     got.binc,   got.movestogo, got.movetime,
                                 got.depth, got.nodes,    got.infinite, got.ponder, got.mate};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(fields[i], c.want[i]) << "field " << i;
     std::string moves;

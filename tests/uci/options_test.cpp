@@ -211,9 +211,9 @@ TEST(EngineOptions, SyzygyPathEmptyValuesTurnTheTablesOff) {
   cmd_setoption(("setoption name SyzygyPath value " + path).c_str());
   EXPECT_EQ(run_line("setoption name SyzygyPath", pos), "");
   EXPECT_EQ(tb_piece_limit, 5);
-  // A longer path than the option holds is cut, not overrun.
-  cmd_setoption(("setoption name SyzygyPath value " + std::string(6000, 'z')).c_str());
-  EXPECT_EQ(std::string(syzygy_path), std::string(SYZYGY_PATH_SIZE - 1, 'z'));
+  // A longer path than the option holds (the reader refuses such lines) is cut, not overrun.
+  cmd_setoption(("setoption name SyzygyPath value " + std::string(SYZYGY_PATH_SIZE + 100, 'z')).c_str());
+  EXPECT_TRUE(std::string(syzygy_path) == std::string(SYZYGY_PATH_SIZE - 1, 'z'));
   EXPECT_EQ(tb_piece_limit, 0);
   tb_piece_limit = 0;
 }

@@ -17,10 +17,7 @@
 #include <unistd.h>
 #endif
 
-inline void clear_pending_lines() {
-  pending_lines.count = 0;
-  pending_lines.head = 0;
-}
+inline void clear_pending_lines() { input_queue_reset(); }
 
 // Sends standard output to the null device and returns a descriptor of what it was, for
 // the benchmark programs, whose searches print info and bestmove lines that are not their
