@@ -11,6 +11,7 @@
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/search_moves.h"
 #include "search/thread.h"
@@ -46,7 +47,7 @@ static inline void count_node(SearchThread& t) {
   if (t.index != 0 || t.root_depth < 2) return;
   if (n >= t.node_check) check_node_limit(t, n);
   if (n & (POLL_INTERVAL - 1)) return;
-  if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
+  if (budget_elapsed_ms(time_budget) >= time_budget.hard_limit) search_state.stop = true;
   if (search_state.last_depth_done.load(std::memory_order_relaxed)) search_state.stop = true;
   if (search_state.read_input) poll_input();
 }

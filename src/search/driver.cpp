@@ -12,6 +12,8 @@
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "search/report.h"
+#include "search/root_tablebase.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -29,10 +31,6 @@ SearchPlan search_plan;
 // several lines are reported from them: an iteration cut short mixes new lines with old
 // ones, which may name the same move twice. Levels search on the main thread alone.
 static RootLine completed_lines[MAX_LINES];
-// A root the tables hold, searched as an analysis: the tables' ranking of its moves. Set
-// before the helpers wake and only read while they search.
-static TbRootRanking root_ranking;
-static bool root_ranked;
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -49,235 +47,6 @@ bool widen_window(AspirationWindow& w, int32_t score) {
   if (w.alpha < -ASPIRATION_LIMIT) w.alpha = -SCORE_INFINITE;
   if (w.beta > ASPIRATION_LIMIT) w.beta = SCORE_INFINITE;
   return true;
-}
-
-static int64_t elapsed_ms() { return static_cast<int64_t>(now_ms() - time_budget.start); }
-
-// " score mate N" for a real mate, N moves, negative when mated; " score cp N" otherwise,
-// tablebase verdicts on the scale of TB_WIN_CP.
-static int format_score(char* buf, size_t cap, int32_t score) {
-  if (score >= SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", (SCORE_MATE + 1 - score) / 2);
-  if (score <= -SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", -((score + SCORE_MATE + 1) / 2));
-  const int32_t magnitude = score < 0 ? -score : score;
-  if (magnitude >= SCORE_MATE_BOUND) {
-    const int32_t plies = SCORE_TB_WIN - magnitude > 0 ? SCORE_TB_WIN - magnitude : 0;
-    score = score < 0 ? plies - TB_WIN_CP : TB_WIN_CP - plies;
-  }
-  return std::snprintf(buf, cap, " score cp %d", score);
-}
-
-// Material in pawn units as the win/draw/loss model counts it.
-static int model_material(const Position& pos) {
-  static const int VALUE[5] = {1, 3, 3, 5, 9};
-  int material = 0;
-  for (int type = PAWN; type <= QUEEN; ++type)
-    material += VALUE[type] * popcount(pos.pieces[make_piece(WHITE, type)] | pos.pieces[make_piece(BLACK, type)]);
-  return material;
-}
-
-static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool verdict) {
-  const WdlChances c = verdict ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
-  return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
-}
-
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
-                bool verdict) {
-  if (search_state.quiet) return;
-  const int64_t elapsed = elapsed_ms();
-  const int threads = search_plan.threads > 0 ? search_plan.threads : 1;
-  const uint64_t nodes = pool_nodes(threads);
-  const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
-  // One write per line: output is unbuffered, and a reader should never see half a line.
-  char buf[256 + MAX_PLY * 6];
-  const size_t cap = sizeof(buf);
-  size_t n = 0;
-  auto add = [&](int written) {
-    if (written > 0) n += static_cast<size_t>(written);
-    if (n >= cap) n = cap - 1;
-  };
-  add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, main_thread().seldepth));
-  if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
-  add(format_score(buf + n, cap - n, score));
-  if (show_wdl) add(format_wdl(buf + n, cap - n, pos, score, verdict));
-  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)nodes,
-                    (unsigned long long)nps, (long long)elapsed, tt_hashfull()));
-  if (tb_piece_limit) add(std::snprintf(buf + n, cap - n, " tbhits %llu", (unsigned long long)pool_tb_hits(threads)));
-  add(std::snprintf(buf + n, cap - n, " pv"));
-  if (pv_length > MAX_PLY) pv_length = MAX_PLY;
-  for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
-  add(std::snprintf(buf + n, cap - n, "\n"));
-  std::fputs(buf, stdout);
-  std::fflush(stdout);
-}
-
-// Tables know nothing of castling, and hold nothing beyond their piece count.
-static bool in_tablebase(const Position& pos) {
-  return tb_piece_limit && !pos.castling && popcount(pos.occupied) <= tb_piece_limit;
-}
-
-static bool listed(const MoveList& list, Move m) {
-  for (int i = 0; i < list.count; ++i)
-    if (list.moves[i] == m) return true;
-  return false;
-}
-
-static bool is_legal(Position& pos, Move m) {
-  MoveList legal;
-  generate_legal_moves(pos, legal);
-  return listed(legal, m);
-}
-
-// The reply the interface may ponder on: the pv's second move, else what the tables hold
-// for the position after best (the hash move, or the tablebase move inside the tables).
-static Move ponder_move(Position& pos, Move best, const RootLine* line) {
-  if (line && line->pv_length >= 2 && line->first_move == best) return line->pv[1];
-  make_move(pos, best);
-  Move reply = MOVE_NONE;
-  TTEntry e;
-  if (tt_probe(pos.key, 1, e) && e.move != MOVE_NONE && is_legal(pos, e.move))
-    reply = e.move;
-  else if (in_tablebase(pos))
-    tb_root_move(pos, &reply);  // leaves reply 0 when the tables have no move
-  unmake_move(pos, best);
-  return reply;
-}
-
-static void print_bestmove(Position& pos, Move best, const RootLine* line) {
-  const Move reply = ponder_enabled && best != MOVE_NONE ? ponder_move(pos, best, line) : MOVE_NONE;
-  // One write per line, and move_to_uci's text lasts only until its next call.
-  char text[64];
-  int n = std::snprintf(text, sizeof text, "bestmove %s", move_to_uci(pos, best));
-  if (reply != MOVE_NONE) n += std::snprintf(text + n, sizeof text - n, " ponder %s", move_to_uci(pos, reply));
-  std::snprintf(text + n, sizeof text - n, "\n");
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
-void answer_bestmove(Position& pos, Move best, const RootLine* line) {
-  if (search_state.quiet) return;
-  if (search_state.pondering) wait_for_ponder_end();
-  print_bestmove(pos, best, line);
-  lag_watch_answered(lag_watch, now_ms());
-  input_search_answered();
-}
-
-void report_root_move(const Position& pos, Move m, int number) {
-  if (elapsed_ms() < CURRMOVE_AFTER_MS) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", main_thread().root_depth,
-                move_to_uci(pos, m), number);
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
-// The tablebase answers the root outright when it holds the position and its move is one
-// the search may play.
-static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
-  if (!in_tablebase(pos)) return false;
-  Move m = MOVE_NONE;
-  int wdl = 0;
-  if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !listed(allowed, m)) return false;
-  search_state.best_move = m;
-  const int32_t verdict = tb_wdl_score(tb_verdict(wdl), 0);
-  char score[64];
-  const int n = format_score(score, sizeof score, verdict);
-  if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
-  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
-  answer_bestmove(pos, m, nullptr);
-  return true;
-}
-
-// An analysis of a root the tables hold: every move is ranked, and until the search sees
-// a mate each line reports its move's verdict. Only the moves that keep the root's best
-// verdict are searched for the first lines; further lines take the others. Returns how
-// many of the allowed root moves keep the verdict, best_wdl (0 when the tables do not hold
-// the root).
-static int rank_root_moves(Position& pos, const MoveList& allowed, int& best_wdl) {
-  root_ranked = false;
-  if (!in_tablebase(pos) || !tb_rank_root(pos, root_ranking)) return 0;
-  root_ranked = true;
-  SearchThread& t = main_thread();
-  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + static_cast<uint64_t>(root_ranking.count),
-                  std::memory_order_relaxed);
-  best_wdl = -2;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl > best_wdl)
-      best_wdl = root_ranking.moves[i].wdl;
-  int keeping = 0;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl == best_wdl) ++keeping;
-  return keeping;
-}
-
-static const TbRankedMove* ranked_move(Move m) {
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (root_ranking.moves[i].move == m) return &root_ranking.moves[i];
-  return nullptr;
-}
-
-static bool keeps_verdict(Move m, int best_wdl) {
-  const TbRankedMove* r = ranked_move(m);
-  return r && r->wdl == best_wdl;
-}
-
-// The pv plays out, move by move legally, into a checkmate at the distance the score says.
-static bool pv_shows_mate(Position& pos, const RootLine& line) {
-  const int32_t magnitude = line.score < 0 ? -line.score : line.score;
-  if (magnitude < SCORE_MATE_MIN || line.pv_length != SCORE_MATE - magnitude) return false;
-  int played = 0;
-  while (played < line.pv_length && is_legal(pos, line.pv[played])) make_move(pos, line.pv[played++]);
-  bool mate = false;
-  if (played == line.pv_length) {
-    MoveList replies;
-    generate_legal_moves(pos, replies);
-    mate = replies.count == 0 && in_check(pos);
-  }
-  while (played > 0) unmake_move(pos, line.pv[--played]);
-  return mate;
-}
-
-// What a line reports: its score, except at a ranked root, where a line shows its move's
-// verdict unless its pv shows the mate. verdict tells which of the two it is.
-static int32_t reported_score(Position& pos, const RootLine& line, bool& verdict) {
-  verdict = false;
-  if (!root_ranked) return line.score;
-  if (pv_shows_mate(pos, line)) return line.score;
-  const TbRankedMove* r = ranked_move(line.first_move);
-  if (!r) return line.score;
-  verdict = true;
-  return tb_wdl_score(r->wdl, 0);
-}
-
-static void print_line(Position& pos, int depth, int k, const RootLine& line) {
-  bool verdict;
-  const int32_t score = reported_score(pos, line, verdict);
-  print_info(pos, depth, k, score, line.pv, line.pv_length, verdict);
-}
-
-// Best reported score first; at a ranked root equal scores go by the tables' rank. Stable,
-// so lines the search could not tell apart keep its order.
-static void sort_lines(Position& pos, RootLine* lines, int count) {
-  int32_t key[MAX_LINES];
-  int32_t rank[MAX_LINES];
-  for (int i = 0; i < count; ++i) {
-    bool verdict;
-    key[i] = reported_score(pos, lines[i], verdict);
-    const TbRankedMove* r = root_ranked ? ranked_move(lines[i].first_move) : nullptr;
-    rank[i] = r ? r->rank : 0;
-  }
-  for (int i = 1; i < count; ++i) {
-    const RootLine line = lines[i];
-    const int32_t k = key[i], r = rank[i];
-    int j = i;
-    for (; j > 0 && (key[j - 1] < k || (key[j - 1] == k && rank[j - 1] < r)); --j) {
-      lines[j] = lines[j - 1];
-      key[j] = key[j - 1];
-      rank[j] = rank[j - 1];
-    }
-    lines[j] = line;
-    key[j] = k;
-    rank[j] = r;
-  }
 }
 
 // go searchmoves: the root moves the search may play go to allowed, the others to the
@@ -431,63 +200,10 @@ void helper_search(SearchThread& t) {
     search_state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
-const SearchThread& best_thread(int threads, BestMoveRule rule) {
-  const SearchThread& main = main_thread();
-  if (rule == BEST_OF_MAIN_THREAD || threads <= 1 || search_plan.line_count != 1) return main;
-  if (rule == BEST_OF_DEEPEST) {
-    const SearchThread* deepest = &main;
-    for (int i = 1; i < threads; ++i)
-      if (pool.threads[i]->completed_depth > deepest->completed_depth) deepest = pool.threads[i];
-    return *deepest;
-  }
-  // Each thread that finished an iteration votes for its move, with a weight that grows
-  // with how much deeper it got than the shallowest voter and how far its score lies above
-  // the lowest: a deeper result has seen more, and several threads that agree on a move
-  // outweigh one that is a little deeper.
-  int32_t shallowest = MAX_PLY, lowest = SCORE_INFINITE;
-  for (int i = 0; i < threads; ++i) {
-    const SearchThread& t = *pool.threads[i];
-    if (t.completed_depth == 0) continue;
-    if (t.completed_depth < shallowest) shallowest = t.completed_depth;
-    if (t.lines[0].score < lowest) lowest = t.lines[0].score;
-  }
-  auto weight = [&](const SearchThread& t) {
-    return int64_t(t.completed_depth - shallowest + 1) * (t.lines[0].score - lowest + 20);
-  };
-  const SearchThread* best = &main;
-  int64_t best_votes = -1;
-  for (int i = 0; i < threads; ++i) {
-    const SearchThread& t = *pool.threads[i];
-    if (t.completed_depth == 0) continue;
-    int64_t votes = 0;
-    for (int j = 0; j < threads; ++j) {
-      const SearchThread& u = *pool.threads[j];
-      if (u.completed_depth > 0 && u.lines[0].first_move == t.lines[0].first_move) votes += weight(u);
-    }
-    // The winning move's line is reported from its deepest thread, the main thread first.
-    if (votes > best_votes || (votes == best_votes && t.completed_depth > best->completed_depth)) {
-      best_votes = votes;
-      best = &t;
-    }
-  }
-  return *best;
-}
-
 // go infinite answers only when stopped, also when the search ended by itself (the deepest
 // iteration, a root without moves): like a ponder search it then waits for the stop.
 static void hold_until_stopped(const SearchLimits& limits) {
   if (limits.infinite && !search_stopped()) search_state.pondering = true;
-}
-
-// A root without moves still reports its result, so that the interface shows why there
-// is no move: mated (mate 0) or stalemate (a draw).
-static void answer_no_move(Position& pos) {
-  const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
-  char text[64];
-  const int n = format_score(text, sizeof text, score);
-  if (show_wdl && n > 0) format_wdl(text + n, sizeof text - n, pos, score, true);
-  std::printf("info depth 0%s\n", text);
-  answer_bestmove(pos, MOVE_NONE, nullptr);
 }
 
 void run_search(Position& pos, const SearchLimits& limits, int threads) {
@@ -500,7 +216,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   search_state.nodes = 0;
   t.nodes.store(0, std::memory_order_relaxed);
   t.tb_hits.store(0, std::memory_order_relaxed);
-  root_ranked = false;
+  forget_root_ranking();
 
   allocate_time(time_budget, limits, pos.side);
   tt_new_search();
@@ -594,7 +310,7 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
     const int32_t best_score = reported_score(t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
     if (on_clock && complete && mate_settled(best_score, depth)) break;
-    if (elapsed_ms() >= time_budget.soft_limit) break;
+    if (budget_elapsed_ms(time_budget) >= time_budget.soft_limit) break;
     if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
     if (search_state.read_input) poll_input();
     if (search_stopped()) break;

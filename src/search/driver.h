@@ -65,13 +65,6 @@ struct SearchPlan {
 
 extern SearchPlan search_plan;
 
-// Which thread's line 0 gives bestmove when several searched: the main thread's; that of
-// the thread that completed the deepest iteration (the main thread's among equals); or a
-// vote, which weighs each thread's move by the depth it completed and by how far its score
-// lies above the worst.
-enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_OF_DEEPEST, BEST_BY_VOTE };
-constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_DEEPEST;
-
 // ---- Functions -------------------------------------------------------------
 
 AspirationWindow aspiration_window(int32_t prev);
@@ -84,22 +77,3 @@ struct SearchThread;
 // thread but prints nothing, and returns when the main thread sets the stop flag or its
 // last depth is done.
 void helper_search(SearchThread& t);
-
-// The thread whose line 0 a search of that many threads plays by the rule, once they have
-// all finished; the main thread when it alone searched or several lines were asked for.
-const SearchThread& best_thread(int threads, BestMoveRule rule);
-
-// The one bestmove line of a search: "bestmove best", with "ponder <reply>" when the
-// Ponder option is on and a reply is known; line is the principal line best came from, or
-// null. While the interface still ponders, it first waits for ponderhit or stop.
-void answer_bestmove(Position& pos, Move best, const RootLine* line);
-
-// One "info depth ..." line for MultiPV line line_index, flushed; pos is the root, whose
-// castling rules give the moves' text. verdict: the score is a tablebase verdict, whose
-// win/draw/loss chances are certain.
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
-                bool verdict = false);
-
-// "info currmove" for the root move number (from 1) being searched, once the search has
-// run for CURRMOVE_AFTER_MS. pos may have the move made: its castling rules are the root's.
-void report_root_move(const Position& pos, Move m, int number);

@@ -40,6 +40,13 @@ struct ThreadPool {
 
 extern ThreadPool& pool;
 
+// Which thread's line 0 gives bestmove when several searched: the main thread's; that of
+// the thread that completed the deepest iteration (the main thread's among equals); or a
+// vote, which weighs each thread's move by the depth it completed and by how far its score
+// lies above the worst.
+enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_OF_DEEPEST, BEST_BY_VOTE };
+constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_DEEPEST;
+
 // ---- Functions -------------------------------------------------------------
 
 // The main thread's record, before any helper exists. Called once at start-up.
@@ -79,3 +86,7 @@ void pool_clear_history();
 // tt_clear and tt_prefault with the pass over the slots shared by every thread.
 void pool_clear_table();
 void pool_prefault_table();
+
+// The thread whose line 0 a search of that many threads plays by the rule, once they have
+// all finished; the main thread when it alone searched or several lines were asked for.
+const SearchThread& best_thread(int threads, BestMoveRule rule);

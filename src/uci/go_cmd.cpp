@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/pool.h"
+#include "search/report.h"
 #include "search/timeman.h"
 #include "tools/perft.h"
 #include "uci/uci.h"

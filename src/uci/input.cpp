@@ -20,7 +20,7 @@ void input_search_answered() { stop_read = false; }
 static void ponderhit() {
   if (!search_state.pondering) return;  // nothing to start for a search that is no ponder
   search_state.pondering = false;
-  const int64_t elapsed = static_cast<int64_t>(now_ms() - time_budget.start);
+  const int64_t elapsed = budget_elapsed_ms(time_budget);
   start_clock_at_ponderhit(time_budget, elapsed);
   if (elapsed >= time_budget.hard_limit) search_state.stop = true;
 }

@@ -1,6 +1,7 @@
 // The search driver: info lines and mate formatting, aspiration windows, MultiPV, roots
 // without moves or repeating the game, node limits, stop, and the benchmark's signature.
 #include "search/driver.h"
+#include "search/report.h"
 
 #include <gtest/gtest.h>
 
