@@ -26,6 +26,7 @@
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "uci/input.h"
@@ -59,6 +60,9 @@ SearchLimits limits_for(Variant v, Position& pos, int depth) {
 // Seconds and nodes of the five positions from cleared tables, as the benchmark runs them.
 double run_variant(Variant v, int depth, uint64_t& nodes) {
   static Position pos;
+  // Reads standard input as the command loop's search does, for the ponderhit.
+  static SharedSearch search;
+  search.input = COMMAND_INPUT;
   nodes = 0;
   double seconds = 0;
   for (const char* fen : BENCH_FENS) {
@@ -67,9 +71,9 @@ double run_variant(Variant v, int depth, uint64_t& nodes) {
     tt_clear();
     const SearchLimits limits = limits_for(v, pos, depth);
     const auto t0 = std::chrono::steady_clock::now();
-    run_search(pos, limits);
+    run_search(search, pos, limits);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    nodes += search_state.nodes;
+    nodes += search.state.nodes;
   }
   return seconds;
 }

@@ -97,9 +97,10 @@ Move search(Position& pos, int nodes, int& score) {
   SearchLimits limits = {};
   limits.nodes = nodes;
   limits.quiet = 1;
-  run_search(pos, limits);
+  static SharedSearch record;  // reads no input
+  run_search(record, pos, limits);
   score = main_thread().lines[0].score;
-  return search_state.best_move;
+  return record.state.best_move;
 }
 
 bool threefold(const Position& pos) {

@@ -20,17 +20,9 @@
 #include "search/tt.h"
 #include "search/wdl.h"
 #include "tablebase/tablebase.h"
-#include "uci/input.h"
 
-SearchState search_state;
 int32_t multi_pv = 1;
 bool ponder_enabled = false;
-SearchPlan search_plan;
-
-// The main thread's lines of its last complete iteration. A level chooses among them, and
-// several lines are reported from them: an iteration cut short mixes new lines with old
-// ones, which may name the same move twice. Levels search on the main thread alone.
-static RootLine completed_lines[MAX_LINES];
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -98,19 +90,19 @@ static bool mate_settled(int32_t score, int depth) {
   return magnitude >= SCORE_MATE_MIN && depth > 2 * (SCORE_MATE - magnitude);
 }
 
-static int32_t search_line(SearchThread& t, int depth, int32_t prev) {
+static int32_t search_line(SharedSearch& s, SearchThread& t, int depth, int32_t prev) {
   SearchFrame* root = t.frames + ROOT_FRAME;
-  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(t, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(s, t, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
   AspirationWindow w = aspiration_window(prev);
-  int32_t score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
-  while (!search_stopped() && widen_window(w, score)) score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
+  int32_t score = alpha_beta(s, t, root, depth, w.alpha, w.beta, 1, 0);
+  while (!search_stopped(s) && widen_window(w, score)) score = alpha_beta(s, t, root, depth, w.alpha, w.beta, 1, 0);
   return score;
 }
 
 // Each thread's own start: its copy of the root, its counters, its aged tables. The node
 // count is reset by the main thread before the helpers wake, since it reads them all.
-static void prepare_thread(SearchThread& t) {
-  copy_position(t.pos, *search_plan.root);
+static void prepare_thread(SharedSearch& s, SearchThread& t) {
+  copy_position(t.pos, *s.plan.root);
   eval_state_sync(t.eval);
   // Every line starts from the root's entry; the entries above it are the last search's.
   t.eval.nnue.top = 0;
@@ -119,9 +111,9 @@ static void prepare_thread(SearchThread& t) {
   t.completed_depth = 0;
   t.node_check = UINT64_MAX;
   std::memset(t.frames, 0, sizeof(t.frames));
-  std::memcpy(t.root_exclusion.moves, search_plan.unlisted_moves, sizeof(Move) * search_plan.unlisted);
-  t.root_exclusion.count = search_plan.unlisted;
-  std::memset(t.lines, 0, sizeof(RootLine) * search_plan.line_count);
+  std::memcpy(t.root_exclusion.moves, s.plan.unlisted_moves, sizeof(Move) * s.plan.unlisted);
+  t.root_exclusion.count = s.plan.unlisted;
+  std::memset(t.lines, 0, sizeof(RootLine) * s.plan.line_count);
 }
 
 // One iteration's lines 0..line_count-1 into t.lines; returns how many were recorded. A
@@ -130,23 +122,23 @@ static void prepare_thread(SearchThread& t) {
 // prints the first line as soon as it is found unless the interface asked for several
 // (those are printed together once complete), and last_printed is the first move of the
 // last line it printed.
-static int search_lines(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
-  const int unlisted = search_plan.unlisted;
+static int search_lines(SharedSearch& s, SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
+  const int unlisted = s.plan.unlisted;
   const SearchFrame* root = t.frames + ROOT_FRAME;
   int k = 0;
-  for (; k < search_plan.line_count; ++k) {
-    if (search_stopped()) break;
+  for (; k < s.plan.line_count; ++k) {
+    if (search_stopped(s)) break;
     int excluded = unlisted;
     // The first lines take only moves that keep the verdict, the later ones the rest.
-    if (k < search_plan.keeping)
-      for (int i = 0; i < search_plan.allowed.count; ++i)
-        if (!keeps_verdict(search_plan.allowed.moves[i], search_plan.best_wdl))
-          t.root_exclusion.moves[excluded++] = search_plan.allowed.moves[i];
+    if (k < s.plan.keeping)
+      for (int i = 0; i < s.plan.allowed.count; ++i)
+        if (!keeps_verdict(s, s.plan.allowed.moves[i], s.plan.best_wdl))
+          t.root_exclusion.moves[excluded++] = s.plan.allowed.moves[i];
     for (int j = 0; j < k; ++j) t.root_exclusion.moves[excluded++] = t.lines[j].first_move;
     t.root_exclusion.count = excluded;
     const int32_t prev = (depth > 1 && k < previous_line_count) ? t.lines[k].score : 0;
-    const int32_t score = search_line(t, depth, prev);
-    if (search_stopped() && (depth > 1 || t.index != 0)) break;
+    const int32_t score = search_line(s, t, depth, prev);
+    if (search_stopped(s) && (depth > 1 || t.index != 0)) break;
     if (root->pv_length == 0) break;
     RootLine& line = t.lines[k];
     line.first_move = root->pv[0];
@@ -155,19 +147,19 @@ static int search_lines(SearchThread& t, int depth, int previous_line_count, Mov
     std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
     if (k == 0) t.completed_depth = depth;
     if (t.index != 0 || multi_pv > 1 || k > 0) continue;
-    print_line(t.pos, depth, k, line);
+    print_line(s, t.pos, depth, k, line);
     last_printed = line.first_move;
   }
   t.root_exclusion.count = unlisted;
   return k;
 }
 
-// The iterations of one depth, counted in search_state.searching while they run.
-static int search_depth(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
+// The iterations of one depth, counted in s.state.searching while they run.
+static int search_depth(SharedSearch& s, SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
   t.root_depth = depth;
-  search_state.searching[depth].fetch_add(1, std::memory_order_relaxed);
-  const int k = search_lines(t, depth, previous_line_count, last_printed);
-  search_state.searching[depth].fetch_sub(1, std::memory_order_relaxed);
+  s.state.searching[depth].fetch_add(1, std::memory_order_relaxed);
+  const int k = search_lines(s, t, depth, previous_line_count, last_printed);
+  s.state.searching[depth].fetch_sub(1, std::memory_order_relaxed);
   return k;
 }
 
@@ -177,48 +169,48 @@ static int search_depth(SearchThread& t, int depth, int previous_line_count, Mov
 // stored. Measured on the bench positions, this reached depth 19 on four threads in 0.40
 // of one thread's time, against 0.48 without it and 0.55 with every other helper
 // searching only every other depth.
-void helper_search(SearchThread& t) {
+void helper_search(SharedSearch& s, SearchThread& t) {
   history_age(t.history);
-  prepare_thread(t);
+  prepare_thread(s, t);
   int previous_line_count = 0;
   Move unused = MOVE_NONE;
-  const int max_depth = search_plan.max_depth;
-  const int threads = search_plan.threads;
+  const int max_depth = s.plan.max_depth;
+  const int threads = s.plan.threads;
   for (int depth = 1; depth <= max_depth; ++depth) {
-    if (search_stopped()) break;
-    while (depth < max_depth && 2 * search_state.searching[depth].load(std::memory_order_relaxed) >= threads) ++depth;
-    search_depth(t, depth, previous_line_count, unused);
-    previous_line_count = search_plan.line_count;
+    if (search_stopped(s)) break;
+    while (depth < max_depth && 2 * s.state.searching[depth].load(std::memory_order_relaxed) >= threads) ++depth;
+    search_depth(s, t, depth, previous_line_count, unused);
+    previous_line_count = s.plan.line_count;
     if (t.lines[0].pv_length == 0) break;
   }
   // The main thread's own last iteration would only repeat this one, shallower by the
   // plies it still lacks, when the move played comes from the deepest thread (with one
   // line; several lines are all the main thread's).
   // An infinite search waits for stop however deep it got, and keeps deepening meanwhile.
-  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && search_plan.line_count == 1 && !search_plan.infinite &&
+  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && s.plan.line_count == 1 && !s.plan.infinite &&
       t.completed_depth == max_depth)
-    search_state.last_depth_done.store(true, std::memory_order_relaxed);
+    s.state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
 // go infinite answers only when stopped, also when the search ended by itself (the deepest
 // iteration, a root without moves): like a ponder search it then waits for the stop.
-static void hold_until_stopped(const SearchLimits& limits) {
-  if (limits.infinite && !search_stopped()) search_state.pondering = true;
+static void hold_until_stopped(SharedSearch& s, const SearchLimits& limits) {
+  if (limits.infinite && !search_stopped(s)) s.state.pondering = true;
 }
 
-void run_search(Position& pos, const SearchLimits& limits, int threads) {
+void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads) {
   SearchThread& t = main_thread();
-  search_state.stop = false;
-  search_state.pondering = limits.ponder != 0;
-  search_state.quiet = limits.quiet != 0;
-  search_state.read_input = !limits.quiet && !limits.leave_input;
-  search_state.best_move = MOVE_NONE;
-  search_state.nodes = 0;
+  s.state.stop = false;
+  s.state.pondering = limits.ponder != 0;
+  s.state.quiet = limits.quiet != 0;
+  s.state.read_input = !limits.quiet && !limits.leave_input && s.input.poll;
+  s.state.best_move = MOVE_NONE;
+  s.state.nodes = 0;
   t.nodes.store(0, std::memory_order_relaxed);
   t.tb_hits.store(0, std::memory_order_relaxed);
-  forget_root_ranking();
+  s.ranked = false;
 
-  allocate_time(time_budget, limits, pos.side);
+  allocate_time(s.budget, limits, pos.side);
   tt_new_search();
   history_age(t.history);
 
@@ -228,8 +220,8 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   const StrengthLevel level = level_for_search(limits);
   if (level.active || threads < 1) threads = 1;
   if (threads > pool.size) threads = pool.size;
-  search_plan.root = &pos;
-  search_plan.threads = 1;
+  s.plan.root = &pos;
+  s.plan.threads = 1;
   MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
   RootExclusion& unlisted_list = t.root_exclusion;
@@ -237,10 +229,10 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   // Clocked play with one line takes the tables' move at once; an analysis (infinite, mate,
   // several lines) searches on among the moves that keep the verdict.
   const bool analysis = limits.infinite || limits.mate > 0 || multi_pv > 1;
-  if (!level.active && !analysis && root_tablebase_move(pos, allowed)) return;
+  if (!level.active && !analysis && root_tablebase_move(s, pos, allowed)) return;
   if (root_moves.count == 0) {
-    hold_until_stopped(limits);
-    answer_no_move(pos);
+    hold_until_stopped(s, limits);
+    answer_no_move(s, pos);
     return;
   }
 
@@ -251,10 +243,10 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   if (level.active) {
     unlisted = level_screen_root(pos, allowed, unlisted_list, unlisted);
     if (level.depth_limit < max_depth) max_depth = level.depth_limit;
-    if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
+    if (!s.budget.node_limit || level.node_limit < s.budget.node_limit) s.budget.node_limit = level.node_limit;
     if (level.lines > wanted_lines) wanted_lines = level.lines;
   } else {
-    keeping = rank_root_moves(pos, allowed, best_wdl);
+    keeping = rank_root_moves(s, pos, allowed, best_wdl);
   }
   const int32_t mate_score = mate_target(limits);
   const bool on_clock = clocked(limits);
@@ -265,94 +257,94 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   // line as soon as it is found. A level's own extra lines stay quiet.
   const bool several = multi_pv > 1;
 
-  search_plan.threads = threads;
-  search_plan.max_depth = max_depth;
-  search_plan.line_count = line_count;
-  search_plan.unlisted = unlisted;
-  std::memcpy(search_plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
-  search_plan.allowed = allowed;
-  search_plan.keeping = keeping;
-  search_plan.best_wdl = best_wdl;
-  search_plan.infinite = limits.infinite != 0;
-  prepare_thread(t);
-  if (time_budget.node_limit) t.node_check = 0;  // the first look sets the next
-  for (std::atomic<int32_t>& n : search_state.searching) n.store(0, std::memory_order_relaxed);
-  search_state.last_depth_done.store(false, std::memory_order_relaxed);
+  s.plan.threads = threads;
+  s.plan.max_depth = max_depth;
+  s.plan.line_count = line_count;
+  s.plan.unlisted = unlisted;
+  std::memcpy(s.plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
+  s.plan.allowed = allowed;
+  s.plan.keeping = keeping;
+  s.plan.best_wdl = best_wdl;
+  s.plan.infinite = limits.infinite != 0;
+  prepare_thread(s, t);
+  if (s.budget.node_limit) t.node_check = 0;  // the first look sets the next
+  for (std::atomic<int32_t>& n : s.state.searching) n.store(0, std::memory_order_relaxed);
+  s.state.last_depth_done.store(false, std::memory_order_relaxed);
   if (threads > 1) {
     for (int i = 1; i < threads; ++i) {
       pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
       pool.threads[i]->tb_hits.store(0, std::memory_order_relaxed);
     }
-    pool_start(JOB_SEARCH, threads);
+    pool_start_search(s, helper_search, threads);
   }
 
   int completed_depth = 0;
   Move last_printed = MOVE_NONE;
   int previous_line_count = 0;
   for (int depth = 1; depth <= max_depth; ++depth) {
-    if (search_stopped()) break;
-    const int k = search_depth(t, depth, previous_line_count, last_printed);
+    if (search_stopped(s)) break;
+    const int k = search_depth(s, t, depth, previous_line_count, last_printed);
     const bool complete = k == line_count;
     if (complete) {
       if (several) {
-        sort_lines(t.pos, t.lines, line_count);
-        for (int j = 0; j < line_count; ++j) print_line(t.pos, depth, j, t.lines[j]);
+        sort_lines(s, t.pos, t.lines, line_count);
+        for (int j = 0; j < line_count; ++j) print_line(s, t.pos, depth, j, t.lines[j]);
       }
-      std::memcpy(completed_lines, t.lines, sizeof(RootLine) * line_count);
+      std::memcpy(s.completed_lines, t.lines, sizeof(RootLine) * line_count);
       completed_depth = depth;
     } else if (several && completed_depth > 0) {
-      std::memcpy(t.lines, completed_lines, sizeof(RootLine) * line_count);
+      std::memcpy(t.lines, s.completed_lines, sizeof(RootLine) * line_count);
     }
     previous_line_count = line_count;
     if (t.lines[0].pv_length == 0) break;
-    search_state.best_move = t.lines[0].first_move;
+    s.state.best_move = t.lines[0].first_move;
     bool verdict;
-    const int32_t best_score = reported_score(t.pos, t.lines[0], verdict);
+    const int32_t best_score = reported_score(s, t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
     if (on_clock && complete && mate_settled(best_score, depth)) break;
-    if (budget_elapsed_ms(time_budget) >= time_budget.soft_limit) break;
-    if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
-    if (search_state.read_input) poll_input();
-    if (search_stopped()) break;
+    if (budget_elapsed_ms(s.budget) >= s.budget.soft_limit) break;
+    if (s.budget.node_limit && pool_nodes(threads) >= s.budget.node_limit) break;
+    if (s.state.read_input) s.input.poll(s);
+    if (search_stopped(s)) break;
   }
   // Decided before the helpers are told to stop, which sets the same flag as a stop from
   // the interface.
-  const bool hold = limits.infinite && !search_stopped();
+  const bool hold = limits.infinite && !search_stopped(s);
   if (threads > 1) {
-    search_state.stop = true;
+    s.state.stop = true;
     pool_wait();
   }
-  search_state.nodes = pool_nodes(threads);
+  s.state.nodes = pool_nodes(threads);
 
   const RootLine* played = t.lines;
   if (level.active && completed_depth > 0) {
-    const int k = level_choose_line(completed_lines, line_count, level);
-    played = completed_lines + k;
-    search_state.best_move = played->first_move;
+    const int k = level_choose_line(s.completed_lines, line_count, level);
+    played = s.completed_lines + k;
+    s.state.best_move = played->first_move;
     int32_t glance = 0;
     const Move lapse = level_lapses(level) ? level_glance_move(pos, allowed, t.eval, glance) : MOVE_NONE;
     // The last info line names the move played, so that the interface shows its line.
     if (lapse != MOVE_NONE && lapse != played->first_move) {
-      search_state.best_move = lapse;
+      s.state.best_move = lapse;
       played = nullptr;
-      print_info(pos, 1, 0, glance, &lapse, 1);
+      print_info(s, pos, 1, 0, glance, &lapse, 1);
     } else if (played->first_move != last_printed) {
-      print_line(pos, completed_depth, k, *played);
+      print_line(s, pos, completed_depth, k, *played);
     }
   } else if (threads > 1 && t.completed_depth > 0) {
     // A deeper line, or another move, than the main thread printed last: the last info line
     // is the one played, with the selective depth of all the threads.
-    const SearchThread& best = best_thread(threads, BEST_MOVE_RULE);
+    const SearchThread& best = best_thread(s, BEST_MOVE_RULE);
     const bool other = best.completed_depth > t.completed_depth || best.lines[0].first_move != t.lines[0].first_move;
     if (&best != &t && other) {
       for (int i = 1; i < threads; ++i)
         if (pool.threads[i]->seldepth > t.seldepth) t.seldepth = pool.threads[i]->seldepth;
       played = best.lines;
-      search_state.best_move = played->first_move;
-      print_line(pos, best.completed_depth, 0, *played);
+      s.state.best_move = played->first_move;
+      print_line(s, pos, best.completed_depth, 0, *played);
     }
   }
-  if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
-  if (hold) search_state.pondering = true;
-  answer_bestmove(pos, search_state.best_move, played);
+  if (s.state.best_move == MOVE_NONE) s.state.best_move = allowed.moves[0];
+  if (hold) s.state.pondering = true;
+  answer_bestmove(s, pos, s.state.best_move, played);
 }

@@ -44,26 +44,10 @@ constexpr int64_t CURRMOVE_AFTER_MS = 1000;
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
-// What the threads of one search share: set by the main thread before the helpers wake,
-// and only read while they search.
-struct SearchPlan {
-  const Position* root;  // the command loop's position, which no thread changes meanwhile
-  int32_t threads;  // taking part, the main thread included
-  int32_t max_depth;
-  int32_t line_count;
-  // Root moves kept out of the whole search (searchmoves, a level's screen); every
-  // thread's exclusion list begins with them.
-  int32_t unlisted;
-  Move unlisted_moves[MAX_MOVES];
-  // The root moves the search may play; at a root the tables rank, the first keeping lines
-  // take only those of them whose verdict is best_wdl.
-  MoveList allowed;
-  int32_t keeping;
-  int32_t best_wdl;
-  bool infinite;  // go infinite: only a stop ends the search, however deep it got
-};
-
-extern SearchPlan search_plan;
+// The MultiPV option: number of principal lines per iteration, 1..256.
+extern int32_t multi_pv;
+// The Ponder option: bestmove then also names the reply the interface may ponder on.
+extern bool ponder_enabled;
 
 // ---- Functions -------------------------------------------------------------
 
@@ -72,8 +56,9 @@ AspirationWindow aspiration_window(int32_t prev);
 bool widen_window(AspirationWindow& w, int32_t score);
 
 struct SearchThread;
+struct SharedSearch;
 
-// A helper's whole part in a search: it copies the root, deepens on its own like the main
-// thread but prints nothing, and returns when the main thread sets the stop flag or its
-// last depth is done.
-void helper_search(SearchThread& t);
+// A helper's whole part in the search s: it copies the root, deepens on its own like the
+// main thread but prints nothing, and returns when the main thread sets the stop flag or
+// its last depth is done.
+void helper_search(SharedSearch& s, SearchThread& t);

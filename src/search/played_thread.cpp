@@ -5,9 +5,10 @@
 #include "search/pool.h"
 #include "search/thread.h"
 
-const SearchThread& best_thread(int threads, BestMoveRule rule) {
+const SearchThread& best_thread(const SharedSearch& s, BestMoveRule rule) {
+  const int threads = s.plan.threads;
   const SearchThread& main = main_thread();
-  if (rule == BEST_OF_MAIN_THREAD || threads <= 1 || search_plan.line_count != 1) return main;
+  if (rule == BEST_OF_MAIN_THREAD || threads <= 1 || s.plan.line_count != 1) return main;
   if (rule == BEST_OF_DEEPEST) {
     const SearchThread* deepest = &main;
     for (int i = 1; i < threads; ++i)

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "search/driver.h"
 #include "search/history.h"
 #include "search/tt.h"
 
@@ -45,7 +44,7 @@ static void run_job(SearchThread& t, PoolJob job, int parts) {
   uint64_t first, last;
   switch (job) {
     case JOB_SEARCH:
-      helper_search(t);
+      pool.search(*pool.shared, t);
       break;
     case JOB_CLEAR_HISTORY:
       history_clear(t.history);
@@ -102,6 +101,12 @@ static void start_job(PoolJob job, int first, int end, int parts) {
 
 void pool_start(PoolJob job, int count) {
   if (count > 1) start_job(job, 1, count, count);
+}
+
+void pool_start_search(SharedSearch& s, void (*search)(SharedSearch& s, SearchThread& t), int count) {
+  pool.search = search;
+  pool.shared = &s;
+  pool_start(JOB_SEARCH, count);
 }
 
 void pool_wait() {

@@ -16,8 +16,10 @@
 constexpr int THREADS_DEFAULT = 1;
 constexpr int THREADS_MAX = 1024;
 
+struct SharedSearch;
+
 enum PoolJob : int32_t {
-  JOB_SEARCH,          // search the prepared root until the main thread says stop
+  JOB_SEARCH,          // run the search job on the prepared root until the main thread says stop
   JOB_CLEAR_HISTORY,   // zero the thread's own history tables
   JOB_ZERO_TABLE,      // zero the thread's share of the transposition table
   JOB_PREFAULT_TABLE,  // touch every page of the thread's share of the table
@@ -36,6 +38,10 @@ struct ThreadPool {
   int32_t job_first, job_end;  // the helpers with an index in [first, end) take part
   int32_t job_parts;  // how many shares a table job is cut into (main thread's included)
   int32_t busy;  // helpers of the job that have not yet finished it
+  // JOB_SEARCH: what each helper runs, and on which search. Given by the search, so that
+  // the pool knows nothing of how one goes.
+  void (*search)(SharedSearch& s, SearchThread& t);
+  SharedSearch* shared;
 };
 
 extern ThreadPool& pool;
@@ -64,6 +70,8 @@ inline SearchThread& main_thread() { return *pool.threads[0]; }
 
 // Wakes helpers 1..count-1 to run job, without waiting for them.
 void pool_start(PoolJob job, int count);
+// Wakes helpers 1..count-1 to run search(s, their record), without waiting for them.
+void pool_start_search(SharedSearch& s, void (*search)(SharedSearch& s, SearchThread& t), int count);
 // Waits until the helpers of the last job have finished it.
 void pool_wait();
 
@@ -87,6 +95,6 @@ void pool_clear_history();
 void pool_clear_table();
 void pool_prefault_table();
 
-// The thread whose line 0 a search of that many threads plays by the rule, once they have
-// all finished; the main thread when it alone searched or several lines were asked for.
-const SearchThread& best_thread(int threads, BestMoveRule rule);
+// The thread whose line 0 the search s plays by the rule, once its threads have all
+// finished; the main thread when it alone searched or several lines were asked for.
+const SearchThread& best_thread(const SharedSearch& s, BestMoveRule rule);

@@ -15,10 +15,10 @@
 // Below every exchange value, and far enough from the type's end that no sum overflows.
 constexpr int32_t SEE_NEVER_SEARCHED = INT32_MIN / 2;
 
-int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply) {
+int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply) {
   Position& pos = t.pos;
   frame->pv_length = 0;
-  if (search_stopped()) return 0;
+  if (search_stopped(shared)) return 0;
   t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (ply > t.seldepth) t.seldepth = ply;
 
@@ -67,9 +67,9 @@ int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply
       search_unmake(pos, t.eval.nnue, m);
       continue;
     }
-    const int score = -quiescence(t, frame + 1, -beta, -alpha, ply + 1);
+    const int score = -quiescence(shared, t, frame + 1, -beta, -alpha, ply + 1);
     search_unmake(pos, t.eval.nnue, m);
-    if (search_stopped()) return 0;
+    if (search_stopped(shared)) return 0;
 
     if (score > best_score) {
       best_score = score;

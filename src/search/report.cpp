@@ -14,7 +14,6 @@
 #include "search/tt.h"
 #include "search/wdl.h"
 #include "tablebase/tablebase.h"
-#include "uci/input.h"
 
 int format_score(char* buf, size_t cap, int32_t score) {
   if (score >= SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", (SCORE_MATE + 1 - score) / 2);
@@ -41,11 +40,11 @@ int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool v
   return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
 }
 
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
-                bool verdict) {
-  if (search_state.quiet) return;
-  const int64_t elapsed = budget_elapsed_ms(time_budget);
-  const int threads = search_plan.threads > 0 ? search_plan.threads : 1;
+void print_info(const SharedSearch& s, const Position& pos, int depth, int line_index, int32_t score,
+                const Move* pv, int pv_length, bool verdict) {
+  if (s.state.quiet) return;
+  const int64_t elapsed = budget_elapsed_ms(s.budget);
+  const int threads = s.plan.threads > 0 ? s.plan.threads : 1;
   const uint64_t nodes = pool_nodes(threads);
   const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
   // One write per line: output is unbuffered, and a reader should never see half a line.
@@ -97,16 +96,16 @@ static void print_bestmove(Position& pos, Move best, const RootLine* line) {
   std::fflush(stdout);
 }
 
-void answer_bestmove(Position& pos, Move best, const RootLine* line) {
-  if (search_state.quiet) return;
-  if (search_state.pondering) wait_for_ponder_end();
+void answer_bestmove(SharedSearch& s, Position& pos, Move best, const RootLine* line) {
+  if (s.state.quiet) return;
+  if (s.state.pondering && s.input.wait_for_ponder_end) s.input.wait_for_ponder_end(s);
   print_bestmove(pos, best, line);
   lag_watch_answered(lag_watch, now_ms());
-  input_search_answered();
+  if (s.input.answered) s.input.answered();
 }
 
-void report_root_move(const Position& pos, Move m, int number) {
-  if (budget_elapsed_ms(time_budget) < CURRMOVE_AFTER_MS) return;
+void report_root_move(const SharedSearch& s, const Position& pos, Move m, int number) {
+  if (budget_elapsed_ms(s.budget) < CURRMOVE_AFTER_MS) return;
   char text[96];
   std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", main_thread().root_depth,
                 move_to_uci(pos, m), number);
@@ -114,11 +113,11 @@ void report_root_move(const Position& pos, Move m, int number) {
   std::fflush(stdout);
 }
 
-void answer_no_move(Position& pos) {
+void answer_no_move(SharedSearch& s, Position& pos) {
   const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
   char text[64];
   const int n = format_score(text, sizeof text, score);
   if (show_wdl && n > 0) format_wdl(text + n, sizeof text - n, pos, score, true);
   std::printf("info depth 0%s\n", text);
-  answer_bestmove(pos, MOVE_NONE, nullptr);
+  answer_bestmove(s, pos, MOVE_NONE, nullptr);
 }

@@ -12,27 +12,20 @@
 #include "search/wdl.h"
 #include "tablebase/tablebase.h"
 
-// A root the tables hold, searched as an analysis: the tables' ranking of its moves. Set
-// before the helpers wake and only read while they search.
-static TbRootRanking root_ranking;
-static bool root_ranked;
-
-void forget_root_ranking() { root_ranked = false; }
-
 // The tablebase answers the root outright when it holds the position and its move is one
 // the search may play.
-bool root_tablebase_move(Position& pos, const MoveList& allowed) {
+bool root_tablebase_move(SharedSearch& s, Position& pos, const MoveList& allowed) {
   if (!tb_covers(pos)) return false;
   Move m = MOVE_NONE;
   int wdl = 0;
   if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !move_listed(allowed, m)) return false;
-  search_state.best_move = m;
+  s.state.best_move = m;
   const int32_t verdict = tb_wdl_score(tb_verdict(wdl), 0);
   char score[64];
   const int n = format_score(score, sizeof score, verdict);
   if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
-  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
-  answer_bestmove(pos, m, nullptr);
+  if (!s.state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
+  answer_bestmove(s, pos, m, nullptr);
   return true;
 }
 
@@ -41,31 +34,31 @@ bool root_tablebase_move(Position& pos, const MoveList& allowed) {
 // verdict are searched for the first lines; further lines take the others. Returns how
 // many of the allowed root moves keep the verdict, best_wdl (0 when the tables do not hold
 // the root).
-int rank_root_moves(Position& pos, const MoveList& allowed, int& best_wdl) {
-  root_ranked = false;
-  if (!tb_covers(pos) || !tb_rank_root(pos, root_ranking)) return 0;
-  root_ranked = true;
+int rank_root_moves(SharedSearch& s, Position& pos, const MoveList& allowed, int& best_wdl) {
+  s.ranked = false;
+  if (!tb_covers(pos) || !tb_rank_root(pos, s.ranking)) return 0;
+  s.ranked = true;
   SearchThread& t = main_thread();
-  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + static_cast<uint64_t>(root_ranking.count),
+  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + static_cast<uint64_t>(s.ranking.count),
                   std::memory_order_relaxed);
   best_wdl = -2;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (move_listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl > best_wdl)
-      best_wdl = root_ranking.moves[i].wdl;
+  for (int i = 0; i < s.ranking.count; ++i)
+    if (move_listed(allowed, s.ranking.moves[i].move) && s.ranking.moves[i].wdl > best_wdl)
+      best_wdl = s.ranking.moves[i].wdl;
   int keeping = 0;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (move_listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl == best_wdl) ++keeping;
+  for (int i = 0; i < s.ranking.count; ++i)
+    if (move_listed(allowed, s.ranking.moves[i].move) && s.ranking.moves[i].wdl == best_wdl) ++keeping;
   return keeping;
 }
 
-static const TbRankedMove* ranked_move(Move m) {
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (root_ranking.moves[i].move == m) return &root_ranking.moves[i];
+static const TbRankedMove* ranked_move(const SharedSearch& s, Move m) {
+  for (int i = 0; i < s.ranking.count; ++i)
+    if (s.ranking.moves[i].move == m) return &s.ranking.moves[i];
   return nullptr;
 }
 
-bool keeps_verdict(Move m, int best_wdl) {
-  const TbRankedMove* r = ranked_move(m);
+bool keeps_verdict(const SharedSearch& s, Move m, int best_wdl) {
+  const TbRankedMove* r = ranked_move(s, m);
   return r && r->wdl == best_wdl;
 }
 
@@ -85,29 +78,29 @@ static bool pv_shows_mate(Position& pos, const RootLine& line) {
   return mate;
 }
 
-int32_t reported_score(Position& pos, const RootLine& line, bool& verdict) {
+int32_t reported_score(const SharedSearch& s, Position& pos, const RootLine& line, bool& verdict) {
   verdict = false;
-  if (!root_ranked) return line.score;
+  if (!s.ranked) return line.score;
   if (pv_shows_mate(pos, line)) return line.score;
-  const TbRankedMove* r = ranked_move(line.first_move);
+  const TbRankedMove* r = ranked_move(s, line.first_move);
   if (!r) return line.score;
   verdict = true;
   return tb_wdl_score(r->wdl, 0);
 }
 
-void print_line(Position& pos, int depth, int k, const RootLine& line) {
+void print_line(SharedSearch& s, Position& pos, int depth, int k, const RootLine& line) {
   bool verdict;
-  const int32_t score = reported_score(pos, line, verdict);
-  print_info(pos, depth, k, score, line.pv, line.pv_length, verdict);
+  const int32_t score = reported_score(s, pos, line, verdict);
+  print_info(s, pos, depth, k, score, line.pv, line.pv_length, verdict);
 }
 
-void sort_lines(Position& pos, RootLine* lines, int count) {
+void sort_lines(const SharedSearch& s, Position& pos, RootLine* lines, int count) {
   int32_t key[MAX_LINES];
   int32_t rank[MAX_LINES];
   for (int i = 0; i < count; ++i) {
     bool verdict;
-    key[i] = reported_score(pos, lines[i], verdict);
-    const TbRankedMove* r = root_ranked ? ranked_move(lines[i].first_move) : nullptr;
+    key[i] = reported_score(s, pos, lines[i], verdict);
+    const TbRankedMove* r = s.ranked ? ranked_move(s, lines[i].first_move) : nullptr;
     rank[i] = r ? r->rank : 0;
   }
   for (int i = 1; i < count; ++i) {

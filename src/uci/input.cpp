@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "search/limits.h"
-#include "search/search.h"
+#include "search/thread.h"
 #include "search/timeman.h"
 #include "uci/input.h"
 
@@ -17,12 +17,12 @@ void input_search_answered() { stop_read = false; }
 
 // The predicted move was played: the go's clock limits start now. Limits that have
 // already passed (a tiny move time) end the search at once.
-static void ponderhit() {
-  if (!search_state.pondering) return;  // nothing to start for a search that is no ponder
-  search_state.pondering = false;
-  const int64_t elapsed = budget_elapsed_ms(time_budget);
-  start_clock_at_ponderhit(time_budget, elapsed);
-  if (elapsed >= time_budget.hard_limit) search_state.stop = true;
+static void ponderhit(SharedSearch& s) {
+  if (!s.state.pondering) return;  // nothing to start for a search that is no ponder
+  s.state.pondering = false;
+  const int64_t elapsed = budget_elapsed_ms(s.budget);
+  start_clock_at_ponderhit(s.budget, elapsed);
+  if (elapsed >= s.budget.hard_limit) s.state.stop = true;
 }
 
 // The complete lines waiting in the reader's buffer behind a full queue are left there, so
@@ -30,7 +30,7 @@ static void ponderhit() {
 // them acts now, since the search cannot wait for the queue to drain. Their later replay
 // changes nothing: stop between searches and ponderhit outside a ponder are no-ops, and
 // quit then ends the program in its place.
-static void act_on_buffered_controls() {
+static void act_on_buffered_controls(SharedSearch& s) {
   const InputBuffer& in = input_buffer;
   const char* p = in.bytes + in.begin;
   const char* end = in.bytes + in.end;
@@ -41,21 +41,21 @@ static void act_on_buffered_controls() {
     while (n > 0 && p[n - 1] == '\r') n--;
     const std::string_view word(p, n);
     if (word == "stop" || word == "quit") {
-      search_state.stop = true;
-      search_state.pondering = false;
+      s.state.stop = true;
+      s.state.pondering = false;
     } else if (word == "ponderhit") {
-      ponderhit();
+      ponderhit(s);
     }
     p = nl + 1;
   }
 }
 
-void poll_input() {
+void poll_input(SharedSearch& s) {
   static char line[LONG_LINE_SIZE];
   for (;;) {
     if (pending_lines.count >= PENDING_CAPACITY) {
       input_fill(false);
-      act_on_buffered_controls();
+      act_on_buffered_controls(s);
       return;
     }
     int len = take_line(line, POLL_LINE_SIZE);
@@ -64,25 +64,25 @@ void poll_input() {
       // Once input has ended no stop or ponderhit can ever arrive: a search that only
       // they could end would run on long after its interface is gone, so it ends here.
       if (input_buffer.at_end && input_buffer.begin == input_buffer.end &&
-          (time_budget.until_stopped || search_state.pondering))
-        search_state.stop = true;
+          (s.budget.until_stopped || s.state.pondering))
+        s.state.stop = true;
       return;
     }
     if (len == 0) continue;
     if (stop_read) {
       pending_push(line);
     } else if (std::strcmp(line, "stop") == 0) {
-      search_state.stop = true;
-      search_state.pondering = false;
+      s.state.stop = true;
+      s.state.pondering = false;
       stop_read = true;
     } else if (std::strcmp(line, "ponderhit") == 0) {
-      ponderhit();
+      ponderhit(s);
     } else if (std::strcmp(line, "isready") == 0) {
       std::fputs("readyok\n", stdout);
       std::fflush(stdout);
     } else if (std::strcmp(line, "quit") == 0) {
-      search_state.stop = true;
-      search_state.pondering = false;
+      s.state.stop = true;
+      s.state.pondering = false;
       pending_push("quit");
     } else {
       pending_push(line);
@@ -90,10 +90,10 @@ void poll_input() {
   }
 }
 
-void wait_for_ponder_end() {
+void wait_for_ponder_end(SharedSearch& s) {
   for (;;) {
-    poll_input();
-    if (!search_state.pondering) return;
+    poll_input(s);
+    if (!s.state.pondering) return;
     const InputBuffer& in = input_buffer;
     // At the end of input nobody is left to send ponderhit or stop.
     if (in.at_end && in.begin == in.end) return;
@@ -102,3 +102,5 @@ void wait_for_ponder_end() {
     if (!input_fill(true)) return;
   }
 }
+
+const SearchInput COMMAND_INPUT = {poll_input, wait_for_ponder_end, input_search_answered};

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "search/thread.h"
+
 // ---- Data ------------------------------------------------------------------
 
 // Line sizes including the terminating zero. A longer line arrives in pieces of one byte
@@ -30,10 +32,13 @@ extern PendingLines pending_lines;
 
 // ---- Functions -------------------------------------------------------------
 
-// Reads what is already waiting on standard input during a search: stop and quit set the
-// stop flag, ponderhit starts the clock of a ponder search, isready is answered at once,
-// every other line is queued, and so is every line after a stop. Never blocks.
-void poll_input();
+// What a search driven through standard input is given (the three functions below).
+extern const SearchInput COMMAND_INPUT;
+
+// Reads what is already waiting on standard input during the search s: stop and quit set
+// its stop flag, ponderhit starts the clock of a ponder search, isready is answered at
+// once, every other line is queued, and so is every line after a stop. Never blocks.
+void poll_input(SharedSearch& s);
 
 // The search's bestmove has been printed: lines read from now on are answered as usual.
 void input_search_answered();
@@ -41,7 +46,7 @@ void input_search_answered();
 // A search that ended while the interface still ponders: waits, blocking on input, until
 // ponderhit, stop or quit arrives (or input ends), answering isready and queuing other
 // lines as the poller does.
-void wait_for_ponder_end();
+void wait_for_ponder_end(SharedSearch& s);
 
 // Takes the next complete line (or piece of a long line) out of the shared input buffer
 // into out, which has room for LONG_LINE_SIZE bytes; pieces are line_size - 1 bytes, or

@@ -40,6 +40,8 @@ constexpr int HISTORY_TRIM_KEEP = 256;
 
 // ---- Functions -------------------------------------------------------------
 
+struct SharedSearch;
+
 // Builds every start-up table in its fixed order and makes standard output unbuffered.
 void engine_startup();
 // Frees the transposition table at exit.
@@ -61,6 +63,8 @@ Move legal_move_from_text(Position& pos, const char* token);
 // The go parameters; searchmoves are looked up among the legal moves of pos.
 SearchLimits parse_go(const char* line, Position& pos);
 void cmd_go(const char* line, Position& pos);
+// The record of the command loop's searches, on which every go runs.
+SharedSearch& command_search();
 void cmd_setoption(const char* line);
 void print_uci_block();
 void new_game(Position& pos);

@@ -57,21 +57,21 @@ TEST_F(Driver, InfoLineScoreFormats) {
   const Move pv[] = {find_move(pos, "e2e4"), find_move(pos, "g1f3")};
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();
-    print_info(pos, 7, 0, c.score, pv, 2);
+    print_info(shared(), pos, 7, 0, c.score, pv, 2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
   }
   thread().seldepth = 9;
   thread().nodes = 1234;
   testing::internal::CaptureStdout();
-  print_info(pos, 7, 0, 25, pv, 2);
+  print_info(shared(), pos, 7, 0, 25, pv, 2);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(std::regex_match(
       out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv e2e4 g1f3\n")))
       << out;
   multi_pv = 3;
   testing::internal::CaptureStdout();
-  print_info(pos, 7, 1, 25, pv, 1);
+  print_info(shared(), pos, 7, 1, 25, pv, 1);
   out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("info depth 7 seldepth 9 multipv 2 score cp 25 ", 0), 0u) << out;
 }
@@ -148,7 +148,7 @@ TEST_F(Driver, PonderReplyIsTheSecondMoveOfTheLine) {
   line.pv_length = 2;
   ponder_enabled = true;
   testing::internal::CaptureStdout();
-  answer_bestmove(pos, line.first_move, &line);
+  answer_bestmove(shared(), pos, line.first_move, &line);
   const std::string out = testing::internal::GetCapturedStdout();
   ponder_enabled = false;
   EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
@@ -214,8 +214,8 @@ TEST_F(Driver, NodeLimitEndsTheSearchWithAFinishedIteration) {
   SearchLimits limits = {};
   limits.nodes = 20000;
   const std::string out = search_output(pos, limits);
-  EXPECT_GE(search_state.nodes, 20000u);
-  EXPECT_LT(search_state.nodes, 21000u);  // at most one quiescence subtree past the limit
+  EXPECT_GE(result().nodes, 20000u);
+  EXPECT_LT(result().nodes, 21000u);  // at most one quiescence subtree past the limit
   const std::vector<std::string> info = info_lines(out);
   ASSERT_FALSE(info.empty());
   EXPECT_LT(info.size(), 30u);

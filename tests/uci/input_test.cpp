@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/limits.h"
+#include "search/thread.h"
 #include "uci/input.h"
 #include "uci/stdin_pipe.h"
 
@@ -15,7 +16,7 @@ class InputReader : public ::testing::Test {
   void SetUp() override {
     pipe_ = stdin_pipe_open();
     ASSERT_GE(pipe_.writer, 0);
-    search_state.stop = false;
+    search_.state.stop = false;
     input_search_answered();
   }
   void TearDown() override { stdin_pipe_restore(pipe_); }
@@ -36,7 +37,10 @@ class InputReader : public ::testing::Test {
   }
 
   StdinPipe pipe_;
+  static SharedSearch search_;
 };
+
+SharedSearch InputReader::search_;
 
 TEST_F(InputReader, StripsEveryTrailingCrAndLfAndKeepsInnerText) {
   stdin_pipe_write(pipe_, "uci\r\nisready\r\r\n go  \n\nlast");
@@ -90,19 +94,19 @@ TEST_F(InputReader, IncompleteLineIsNotReportedUntilItsEndArrives) {
 
 TEST_F(InputReader, PollerReturnsAtOnceWhenNothingWaits) {
   // The writer stays open: a blocking read here would hang the test.
-  poll_input();
+  poll_input(search_);
   stdin_pipe_write(pipe_, "posi");
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(pending_lines.count, 0);
-  EXPECT_FALSE(search_state.stop);
+  EXPECT_FALSE(search_.state.stop);
 }
 
 TEST_F(InputReader, PollerAnswersIsreadyStopsOnStopAndQueuesTheRest) {
   stdin_pipe_write(pipe_, "isready\nposition startpos\r\n\ngo depth 3\nstop\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
-  EXPECT_TRUE(search_state.stop);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"position startpos", "go depth 3"}));
 }
 
@@ -112,26 +116,26 @@ TEST_F(InputReader, PollerAnswersIsreadyStopsOnStopAndQueuesTheRest) {
 TEST_F(InputReader, LinesAfterAStopWaitForTheBestmove) {
   stdin_pipe_write(pipe_, "isready\nstop\nisready\nposition startpos\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");  // the isready before the stop
-  EXPECT_TRUE(search_state.stop);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"isready", "position startpos"}));
   // Once bestmove is out, the next search answers isready at once again.
   input_search_answered();
-  search_state.stop = false;
+  search_.state.stop = false;
   static char line[LONG_LINE_SIZE];
   while (pending_pop(line)) {
   }
   stdin_pipe_write(pipe_, "isready\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
 }
 
 TEST_F(InputReader, PollerQueuesQuitAfterSettingTheStopFlag) {
   stdin_pipe_write(pipe_, "ucinewgame\nquit\n");
-  poll_input();
-  EXPECT_TRUE(search_state.stop);
+  poll_input(search_);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"ucinewgame", "quit"}));
 }
 
@@ -140,11 +144,11 @@ TEST_F(InputReader, SeventeenthLineWaitsInTheReaderAndOrderIsKept) {
   for (int i = 0; i < 17; i++) text += "line" + std::to_string(i) + "\n";
   text += "stop\n";
   stdin_pipe_write(pipe_, text);
-  poll_input();
+  poll_input(search_);
   ASSERT_EQ(pending_lines.count, PENDING_CAPACITY);
   // Seen behind the full queue, since only a stop ends some searches, yet left in its place.
-  EXPECT_TRUE(search_state.stop);
-  search_state.stop = false;
+  EXPECT_TRUE(search_.state.stop);
+  search_.state.stop = false;
   static char line[LONG_LINE_SIZE];
   std::vector<std::string> order;
   while (pending_pop(line)) order.push_back(line);
@@ -158,7 +162,7 @@ TEST_F(InputReader, SeventeenthLineWaitsInTheReaderAndOrderIsKept) {
 TEST_F(InputReader, PollerCutsOrdinaryLinesButQueuesPositionLinesWhole) {
   std::string position = "position startpos moves" + std::string(3000, ' ') + "e2e4";
   stdin_pipe_write(pipe_, std::string(1500, 'y') + "\n" + position + "\n");
-  poll_input();
+  poll_input(search_);
   std::vector<std::string> q = queued();
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0].size(), 1023u);
@@ -169,8 +173,8 @@ TEST_F(InputReader, PollerCutsOrdinaryLinesButQueuesPositionLinesWhole) {
 TEST_F(InputReader, PollerTakesAFinalLineWithoutLineEndAtEndOfInput) {
   stdin_pipe_write(pipe_, "go depth 1");
   stdin_pipe_end(pipe_);
-  poll_input();
-  poll_input();  // at end of input it must neither block nor queue again
+  poll_input(search_);
+  poll_input(search_);  // at end of input it must neither block nor queue again
   EXPECT_EQ(queued(), (std::vector<std::string>{"go depth 1"}));
 }
 
