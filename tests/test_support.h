@@ -10,6 +10,7 @@
 #include "position/position.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "uci/options.h"
 
 // Builds the start-up tables the position and move generator need, once per process.
 inline void init_core_tables() {
@@ -31,6 +32,7 @@ inline void init_search_tables() {
   init_reduction_table();
   kpk_init();
   pool_init();
+  apply_option_defaults();
 }
 
 // Tests evaluate outside any search thread, through caches of their own.

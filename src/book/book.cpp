@@ -8,7 +8,7 @@
 
 #include "movegen/movegen.h"
 
-bool own_book = false;
+bool own_book;
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "search/wdl.h"
 #include "tablebase/tablebase.h"
 
-int32_t multi_pv = 1;
-bool ponder_enabled = false;
+int32_t multi_pv;
+bool ponder_enabled;
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};

@@ -11,8 +11,8 @@
 
 int32_t tb_piece_limit = 0;
 int32_t tb_table_count = 0;
-int32_t tb_probe_depth = 1;
-bool tb_rule50 = true;
+int32_t tb_probe_depth;
+bool tb_rule50;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/pst.h"
+#include "search/new_game.h"
 #include "search/pool.h"
 #include "search/random.h"
 #include "search/thread.h"
@@ -10,16 +11,6 @@
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "uci/uci.h"
-
-void clear_search_tables() {
-  pool_clear_table();
-  pool_clear_history();
-}
-
-void new_game(Position& pos) {
-  clear_search_tables();
-  set_fen(pos, START_FEN);
-}
 
 void refresh_pst_total(Position& pos) {
   Score total = 0;

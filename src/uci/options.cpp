@@ -6,8 +6,9 @@
 #include "book/book.h"
 #include "eval/pst.h"
 #include "nnue/nnue.h"
+#include "search/driver.h"
 #include "search/level.h"
-#include "search/limits.h"
+#include "search/new_game.h"
 #include "search/pool.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -251,6 +252,17 @@ static bool option_number(const EngineOption& o, const char* value, int32_t& num
     default:
       number = 0;
       return true;
+  }
+}
+
+// Only the values: a string option's default names what the engine has before any
+// setoption (no book, no tables, the embedded network), which start-up sets up itself, and
+// a button does nothing until pressed.
+void apply_option_defaults() {
+  for (int i = 0; i < ENGINE_OPTION_COUNT; ++i) {
+    const EngineOption& o = ENGINE_OPTIONS[i];
+    if (o.apply && (o.type == OPTION_SPIN || o.type == OPTION_CHECK || o.type == OPTION_COMBO))
+      o.apply(o.default_value, "");
   }
 }
 

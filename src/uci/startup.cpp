@@ -10,6 +10,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "tools/perft.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 
 void engine_startup() {
@@ -21,10 +22,11 @@ void engine_startup() {
   if (!nnue_load_embedded()) std::fprintf(stderr, "the embedded network is damaged; Style NNUE evaluates nothing\n");
   init_reduction_table();
   kpk_init();
-  tt_resize(HASH_DEFAULT_MIB);
   // One search thread, the command loop's own, until the Threads option asks for more;
   // its tables start zero.
   pool_init();
+  // The options' values, the table's size among them.
+  apply_option_defaults();
   random_seed(random_startup_seed());
 }
 

@@ -67,9 +67,6 @@ void cmd_go(const char* line, Position& pos);
 SharedSearch& command_search();
 void cmd_setoption(const char* line);
 void print_uci_block();
-void new_game(Position& pos);
-// Empties the transposition table and the history, killer and counter-move tables.
-void clear_search_tables();
 
 void cmd_display(const Position& pos);
 void cmd_dupcheck(const Position& pos);

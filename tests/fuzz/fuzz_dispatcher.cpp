@@ -16,6 +16,7 @@
 #include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "position/position.h"
+#include "search/new_game.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
 #include "uci/options.h"
