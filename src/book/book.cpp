@@ -90,7 +90,6 @@ uint16_t choose_book_move(int32_t first) {
 
 bool book_load(const char* path) {
   book_free();
-  own_book = false;
   int32_t size = 0;
   unsigned char* buf = read_book_file(path, &size);
   if (!buf) return false;
@@ -109,7 +108,6 @@ bool book_load(const char* path) {
   std::free(buf);
   book_entries = entries;
   book_count = count;
-  own_book = true;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   return true;
 }

@@ -44,7 +44,7 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   ASSERT_TRUE(write_start_book(book));
   send("position startpos");
   send("setoption name bookfile value " + book);
-  EXPECT_EQ(next_line(), "info string book " + book + ": 1 entry, OwnBook on");
+  EXPECT_EQ(next_line(), "info string book " + book + ": 1 entry");
   send("setoption name OWNBOOK value False");
   send("go depth 1");
   EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
