@@ -227,8 +227,10 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
   RootExclusion& unlisted_list = t.root_exclusion;
   int unlisted = restrict_root(root_moves, limits, allowed, unlisted_list);
   // Clocked play with one line takes the tables' move at once; an analysis (infinite, mate,
-  // several lines) searches on among the moves that keep the verdict.
-  const bool analysis = limits.infinite || limits.mate > 0 || multi_pv > 1;
+  // several lines, or a depth, node count or move time the interface chose, as analysis
+  // GUIs send) searches on among the moves that keep the verdict.
+  const bool analysis =
+      limits.infinite || limits.mate > 0 || multi_pv > 1 || limits.depth > 0 || limits.nodes > 0 || limits.movetime > 0;
   if (!level.active && !analysis && root_tablebase_move(s, pos, allowed)) return;
   if (root_moves.count == 0) {
     hold_until_stopped(s, limits);

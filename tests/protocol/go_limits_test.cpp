@@ -86,7 +86,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
   until("info string Syzygy tables");
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  send("go depth 3");
+  send("go wtime 10000 btime 10000");
   const std::string table_move = pv_first_move(next_line());
   until("bestmove ");
   const std::string other = table_move == "d1d8" ? "d1a4" : "d1d8";
@@ -94,7 +94,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   const std::vector<std::string> lines = until("bestmove ");
   EXPECT_EQ(lines.back(), "bestmove " + other);
   EXPECT_EQ(info_lines_of(lines).size(), 3u);
-  send("go depth 3 searchmoves " + table_move + " " + other);
+  send("go wtime 10000 btime 10000 searchmoves " + table_move + " " + other);
   EXPECT_EQ(info_field(next_line(), "tbhits"), "1");
   EXPECT_EQ(next_line(), "bestmove " + table_move);
   quit();

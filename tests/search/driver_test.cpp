@@ -269,7 +269,9 @@ class DriverTablebase : public Driver {
 TEST_F(DriverTablebase, RootInTheTablesIsAnsweredWithoutSearch) {
   ASSERT_GE(tb_piece_limit, 3);
   Position pos = position_from("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  const std::string out = search_output(pos, depth_limit(10));
+  SearchLimits clocked = {};
+  clocked.wtime = clocked.btime = 60000;
+  const std::string out = search_output(pos, clocked);
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 2u) << out;
   EXPECT_EQ(lines[0].rfind("info depth 1 seldepth 1 score cp 20000 nodes 1 tbhits 1 pv ", 0), 0u) << lines[0];

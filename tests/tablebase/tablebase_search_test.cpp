@@ -30,13 +30,15 @@ TEST_F(TablebaseSearchTest, RootInsideTheTablesAnswersWithoutSearching) {
       // The fifty-move count does not keep the tables from answering at the root.
       {"8/8/8/4k3/8/8/8/4K2Q w - - 60 80", "cp 20000"},
   };
+  SearchLimits clocked = {};
+  clocked.wtime = clocked.btime = 60000;
   for (const auto& c : cases) {
     static Position pos;
     pos = position_from(c.fen);
     Move expected = 0;
     ASSERT_TRUE(tb_root_move(pos, &expected)) << c.fen;
     std::string m = move_to_uci(expected);
-    EXPECT_EQ(search_output(pos, depth_limit(20)), std::string("info depth 1 seldepth 1 score ") + c.score +
+    EXPECT_EQ(search_output(pos, clocked), std::string("info depth 1 seldepth 1 score ") + c.score +
                                                        " nodes 1 tbhits 1 pv " + m + "\nbestmove " + m + "\n")
         << c.fen;
   }
