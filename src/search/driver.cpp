@@ -198,14 +198,18 @@ static void hold_until_stopped(SharedSearch& s, const SearchLimits& limits) {
   if (limits.infinite && !search_stopped(s)) s.state.pondering = true;
 }
 
-void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads) {
-  SearchThread& t = main_thread();
+void search_begin(SharedSearch& s, const SearchLimits& limits) {
   s.state.stop = false;
   s.state.pondering = limits.ponder != 0;
   s.state.quiet = limits.quiet != 0;
   s.state.read_input = !limits.quiet && !limits.leave_input && s.input.poll;
   s.state.best_move = MOVE_NONE;
   s.state.nodes = 0;
+}
+
+void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads) {
+  SearchThread& t = main_thread();
+  search_begin(s, limits);
   t.nodes.store(0, std::memory_order_relaxed);
   t.tb_hits.store(0, std::memory_order_relaxed);
   s.ranked = false;

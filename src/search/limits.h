@@ -60,3 +60,8 @@ struct SharedSearch;
 // the result (state.best_move, state.nodes) afterwards. pos stays as it was; each thread
 // searches a copy of its own.
 void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads = 1);
+
+// The state of s set for a search within the limits: not stopped, quiet or pondering as
+// the limits say, nothing found yet. run_search begins so; an answer given without a
+// search (a book move) begins so too, so that it never reads the last search's flags.
+void search_begin(SharedSearch& s, const SearchLimits& limits);

@@ -105,7 +105,7 @@ void answer_bestmove(SharedSearch& s, Position& pos, Move best, const RootLine* 
 }
 
 void report_root_move(const SharedSearch& s, const Position& pos, Move m, int number) {
-  if (budget_elapsed_ms(s.budget) < CURRMOVE_AFTER_MS) return;
+  if (s.state.quiet || budget_elapsed_ms(s.budget) < CURRMOVE_AFTER_MS) return;
   char text[96];
   std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", main_thread().root_depth,
                 move_to_uci(pos, m), number);
@@ -114,6 +114,7 @@ void report_root_move(const SharedSearch& s, const Position& pos, Move m, int nu
 }
 
 void answer_no_move(SharedSearch& s, Position& pos) {
+  if (s.state.quiet) return;
   const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
   char text[64];
   const int n = format_score(text, sizeof text, score);

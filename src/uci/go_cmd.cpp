@@ -98,7 +98,7 @@ void cmd_go(const char* line, Position& pos) {
   if (own_book && !limits.infinite && !limits.searchmoves_given && limits.mate <= 0) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
-      s.state.pondering = limits.ponder != 0;
+      search_begin(s, limits);
       // Tells the interface why this move comes without a score.
       std::printf("info string book move %s\n", move_to_uci(pos, m));
       answer_bestmove(s, pos, m, nullptr);

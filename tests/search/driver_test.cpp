@@ -116,6 +116,19 @@ TEST_F(Driver, NoLegalMoveReportsTheResultAndAnswersNullMove) {
   EXPECT_EQ(search_output(mated, depth_limit(5)), "info depth 0 score mate 0\nbestmove 0000\n");
 }
 
+// A quiet search (the data generator's) prints nothing at all: no currmove report however
+// long it runs, no result line for a root without moves.
+TEST_F(Driver, AQuietSearchPrintsNothing) {
+  SearchLimits limits = {};
+  limits.quiet = 1;
+  Position mated = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  EXPECT_EQ(search_output(mated, limits), "");
+  Position pos = position_from(START_FEN);
+  limits.movetime = static_cast<int32_t>(CURRMOVE_AFTER_MS) + 300;
+  EXPECT_EQ(search_output(pos, limits), "");
+  EXPECT_NE(result().best_move, MOVE_NONE);
+}
+
 TEST_F(Driver, MateIsReportedAndPlayed) {
   Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   const std::string out = search_output(pos, depth_limit(6));
