@@ -83,12 +83,11 @@ static bool clocked(const SearchLimits& limits) {
   return !limits.infinite && limits.depth <= 0 && limits.nodes <= 0 && limits.mate <= 0;
 }
 
-// A clocked search gains nothing by deepening much past a proven mate: twice its distance
-// leaves room for a shorter one hidden by the pruning.
-static bool mate_settled(int32_t score, int depth) {
-  const int32_t magnitude = score < 0 ? -score : score;
-  return magnitude >= SCORE_MATE_MIN && depth > 2 * (SCORE_MATE - magnitude);
-}
+// A clocked search gains nothing by deepening past a mate that can no longer change: a
+// mate in one, given or taken. Any longer one may still shorten (or, when mated, lengthen)
+// at any depth, since the pruning can hide the better line: in 3r4/k2b4/p3p3/6pr/1P6/
+// 4qPp1/8/1K6 b the mate in 3 stands from depth 5 and the mate in 2 is found only at 12.
+static bool mate_final(int32_t score) { return score == SCORE_MATE - 1 || score == 2 - SCORE_MATE; }
 
 static int32_t search_line(SharedSearch& s, SearchThread& t, int depth, int32_t prev) {
   SearchFrame* root = t.frames + ROOT_FRAME;
@@ -307,7 +306,7 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
     bool verdict;
     const int32_t best_score = reported_score(s, t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
-    if (on_clock && complete && mate_settled(best_score, depth)) break;
+    if (on_clock && complete && mate_final(best_score)) break;
     if (budget_elapsed_ms(s.budget) >= s.budget.soft_limit) break;
     if (s.budget.node_limit && pool_nodes(threads) >= s.budget.node_limit) break;
     if (s.state.read_input) s.input.poll(s);

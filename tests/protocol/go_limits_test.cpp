@@ -143,4 +143,22 @@ TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrAnotherLimit) {
   quit();
 }
 
+// A proven mate in three (h5h1) stands from depth 5; the mate in two (h5h2) is found only
+// at depth 12. A clocked search must not settle for the longer one while it has time.
+TEST_F(GoLimits, AClockedSearchKeepsLookingForAShorterMate) {
+  start();
+  send("position fen 3r4/k2b4/p3p3/6pr/1P6/4qPp1/8/1K6 b - - 4 35");
+  send("go movetime 2000");
+  const std::vector<std::string> lines = until("bestmove ");
+  const std::vector<std::string> info = info_lines_of(lines);
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(info_field(info.back(), "score"), "mate") << info.back();
+  // The sanitizers' build is too slow to reach depth 12 in the time.
+  if (!SANITIZED_BUILD) {
+    EXPECT_EQ(info_field(info.back(), "mate"), "2") << info.back();
+    EXPECT_EQ(lines.back().substr(0, 13), "bestmove h5h2");
+  }
+  quit();
+}
+
 }  // namespace

@@ -138,15 +138,15 @@ TEST_F(Driver, MateIsReportedAndPlayed) {
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
 
-// With a clock, a proven mate is settled once the search has gone past twice its distance:
-// no line for every depth up to the last.
-TEST_F(Driver, ClockedSearchStopsOnceAMateIsSettled) {
+// With a clock, a mate in one ends the search as soon as it is proven, since nothing can
+// beat it; given an hour, the deepening stops at the depth that first shows it.
+TEST_F(Driver, ClockedSearchStopsAtAMateInOne) {
   Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   SearchLimits limits = {};
   limits.wtime = limits.btime = 3600000;
   const std::string out = search_output(pos, limits);
   const std::vector<std::string> info = info_lines(out);
-  ASSERT_EQ(info.size(), 3u) << out;  // mate in one ply: depths 1 to 3
+  ASSERT_LE(info.size(), 2u) << out;
   EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
