@@ -34,19 +34,22 @@ __attribute__((noinline)) static void check_node_limit(SharedSearch& shared, Sea
   t.node_check = own + (share < 1 ? 1 : share > POLL_INTERVAL ? POLL_INTERVAL : share);
 }
 
-// Only the main thread watches the limits and the input. It looks at the clock and the
-// input only every POLL_INTERVAL nodes, and never in the first iteration, so that every
-// search has a depth-1 result to report; the node limit is a plain compare at every node,
-// so a go nodes search ends close to it.
+__attribute__((noinline)) void poll_limits(SharedSearch& shared, SearchThread& t, uint64_t own) {
+  t.next_poll = own + POLL_INTERVAL;
+  if (budget_elapsed_ms(shared.budget) >= shared.budget.hard_limit) shared.state.stop = true;
+  if (shared.state.last_depth_done.load(std::memory_order_relaxed)) shared.state.stop = true;
+  if (shared.state.read_input) shared.input.poll(shared);
+}
+
+// Only the main thread watches the limits and the input, and never in the first iteration,
+// so that every search has a depth-1 result to report. The node limit is a plain compare
+// at every node, so a go nodes search ends close to it.
 static inline void count_node(SharedSearch& shared, SearchThread& t) {
   const uint64_t n = t.nodes.load(std::memory_order_relaxed) + 1;
   t.nodes.store(n, std::memory_order_relaxed);
   if (t.index != 0 || t.root_depth < 2) return;
   if (n >= t.node_check) check_node_limit(shared, t, n);
-  if (n & (POLL_INTERVAL - 1)) return;
-  if (budget_elapsed_ms(shared.budget) >= shared.budget.hard_limit) shared.state.stop = true;
-  if (shared.state.last_depth_done.load(std::memory_order_relaxed)) shared.state.stop = true;
-  if (shared.state.read_input) shared.input.poll(shared);
+  if (n >= t.next_poll) poll_limits(shared, t, n);
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.

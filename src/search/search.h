@@ -52,7 +52,7 @@ constexpr int FUTILITY_MARGIN_IMPROVING = 175;
 constexpr int LMP_MAX_DEPTH = 6;
 constexpr int SINGULAR_MIN_DEPTH = 8;
 constexpr int QS_DELTA_MARGIN = 200;
-// Nodes between two looks at the clock and the input.
+// Nodes of the main thread between two looks at the clock and the input.
 constexpr uint64_t POLL_INTERVAL = 1024;
 
 // ---- Functions -------------------------------------------------------------
@@ -67,6 +67,10 @@ struct SharedSearch;
 int alpha_beta(SharedSearch& s, SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node,
                int ply);
 int quiescence(SharedSearch& s, SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply);
+
+// The main thread's look at the clock, the input and the helpers' progress, due every
+// POLL_INTERVAL of its own nodes (own is its count) from both node procedures.
+void poll_limits(SharedSearch& shared, SearchThread& t, uint64_t own);
 
 // Late-move reduction of a quiet move, history correction included, never below 0.
 int lmr_reduction(int depth, int move_count, bool pv_node, bool improving, int32_t history_score);

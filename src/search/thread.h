@@ -43,8 +43,9 @@ struct SearchThread {
   int32_t completed_depth;  // last iteration whose first line finished; 0 before any
   int32_t index;  // 0 for the main thread
   // Main thread only: its own node count at which the node limit is next compared with
-  // the count of all threads.
+  // the count of all threads, and the one at which it next looks at the clock and input.
   uint64_t node_check;
+  uint64_t next_poll;
   // MultiPV: root moves already taken by earlier lines of this iteration, after the moves
   // that searchmoves or a level keep out for the whole search.
   RootExclusion root_exclusion;

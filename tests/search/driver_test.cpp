@@ -241,6 +241,25 @@ TEST_F(Driver, NodeLimitEndsTheSearchWithAFinishedIteration) {
   EXPECT_EQ(last_line(tiny), "bestmove " + pv_first_move(info_lines(tiny)[0]));
 }
 
+// The clock and the input are looked at every POLL_INTERVAL nodes of the main thread from
+// the second iteration on, whichever node procedure the count falls in (most nodes are
+// quiescence nodes), and once more after every iteration.
+TEST_F(Driver, ClockAndInputAreLookedAtEveryPollInterval) {
+  static int polls;
+  polls = 0;
+  shared().input.poll = [](SharedSearch&) { ++polls; };
+  Position pos = position_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  const std::string out = search_output(pos, depth_limit(SANITIZED_BUILD ? 9 : 12));
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_GE(info.size(), 2u);
+  const size_t at = info[0].find(" nodes ") + 7;
+  const uint64_t first = std::stoull(info[0].substr(at, info[0].find(' ', at) - at));
+  const uint64_t total = result().nodes;
+  ASSERT_GT(total, 20 * POLL_INTERVAL);
+  EXPECT_GE(static_cast<uint64_t>(polls), (total - first) / POLL_INTERVAL - 1) << total << " nodes";
+  EXPECT_LE(static_cast<uint64_t>(polls), total / POLL_INTERVAL + info.size());
+}
+
 TEST_F(Driver, StopWaitingInTheInputEndsAnInfiniteSearch) {
   Position pos = position_from(START_FEN);
   quiet_stdin_.send("stop\n");

@@ -71,6 +71,7 @@ class SearchTest : public testing::Test {
     t.seldepth = 0;
     t.root_depth = 0;
     t.node_check = UINT64_MAX;
+    t.next_poll = POLL_INTERVAL;
     t.root_exclusion.count = 0;
     s.budget = {};
     s.budget.start = now_ms();
