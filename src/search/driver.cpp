@@ -170,7 +170,17 @@ static int search_depth(SharedSearch& s, SearchThread& t, int depth, int previou
 // of one thread's time, against 0.48 without it and 0.55 with every other helper
 // searching only every other depth.
 void helper_search(SharedSearch& s, SearchThread& t) {
-  history_age(t.history);
+  // A helper woken only after the stop has nothing to add, and the answer must not wait
+  // for its preparation; it takes no part in the choice of the line played. Its
+  // evaluation caches still forget a changed style or network, as every thread's do.
+  t.completed_depth = 0;
+  t.seldepth = 0;
+  if (search_stopped(s)) {
+    eval_state_sync(t.eval);
+    return;
+  }
+  if (t.history_written) history_age(t.history);
+  t.history_written = true;
   prepare_thread(s, t);
   int previous_line_count = 0;
   Move unused = MOVE_NONE;
@@ -224,6 +234,8 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
   const StrengthLevel level = level_for_search(limits);
   if (level.active || threads < 1) threads = 1;
   if (threads > pool.size) threads = pool.size;
+  const int most = SEARCH_THREADS_PER_PROCESSOR * processor_count();
+  if (threads > most) threads = most;
   s.plan.root = &pos;
   s.plan.threads = 1;
   MoveList root_moves, allowed;

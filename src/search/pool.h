@@ -15,6 +15,11 @@
 // only share the processors.
 constexpr int THREADS_DEFAULT = 1;
 constexpr int THREADS_MAX = 1024;
+// A search takes at most this many threads per processor it may run on. More only share
+// the processors, and the main thread's share of them falls until it no longer keeps the
+// clock: on 3 processors 256 threads answered a 500 ms clock after 0.7 to 2.4 s, and 1024
+// threads a 200 ms move time after 4 to 8 s, their first line coming only then.
+constexpr int SEARCH_THREADS_PER_PROCESSOR = 4;
 
 struct SharedSearch;
 
@@ -31,7 +36,9 @@ struct ThreadPool {
   SearchThread* threads[THREADS_MAX];
   PlatformThread handles[THREADS_MAX];  // [0] unused: thread 0 is the caller's
   std::mutex lock;
-  std::condition_variable wake;  // the helpers wait here for a job
+  // Each helper waits on its own for a job: a job wakes only the helpers it is for, and a
+  // thousand idle ones that all woke for the mutex would hold up the answer.
+  std::condition_variable wake[THREADS_MAX];
   std::condition_variable done;  // the main thread waits here for the helpers to finish
   uint64_t job_serial;  // a new job each time it changes
   PoolJob job;

@@ -42,6 +42,10 @@ struct SearchThread {
   int32_t root_depth;  // depth of the iteration in progress
   int32_t completed_depth;  // last iteration whose first line finished; 0 before any
   int32_t index;  // 0 for the main thread
+  // A helper's history tables hold what a search wrote. A record that has not searched
+  // since its tables were zeroed needs neither ageing nor clearing, which would only bring
+  // in its pages: over a megabyte for each of what may be a thousand helpers.
+  bool history_written;
   // Main thread only: its own node count at which the node limit is next compared with
   // the count of all threads, and the one at which it next looks at the clock and input.
   uint64_t node_check;
