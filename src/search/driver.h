@@ -1,4 +1,6 @@
-// Iterative deepening with MultiPV lines, aspiration windows and info reporting.
+// Iterative deepening with MultiPV lines and aspiration windows: the root lines a search
+// records, the window rules, and the helpers' part in a search. The reporting of the
+// lines is search/report.h's, the tables' root search/root_tablebase.h's.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The tables that a new game and the Clear Hash button empty.
 #include "search/new_game.h"
 
 #include "search/pool.h"
