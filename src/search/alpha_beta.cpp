@@ -34,13 +34,6 @@ __attribute__((noinline)) static void check_node_limit(SharedSearch& shared, Sea
   t.node_check = own + (share < 1 ? 1 : share > POLL_INTERVAL ? POLL_INTERVAL : share);
 }
 
-__attribute__((noinline)) void poll_limits(SharedSearch& shared, SearchThread& t, uint64_t own) {
-  t.next_poll = own + POLL_INTERVAL;
-  if (budget_elapsed_ms(shared.budget) >= shared.budget.hard_limit) shared.state.stop = true;
-  if (shared.state.last_depth_done.load(std::memory_order_relaxed)) shared.state.stop = true;
-  if (shared.state.read_input) shared.input.poll(shared);
-}
-
 // Only the main thread watches the limits and the input, and never in the first iteration,
 // so that every search has a depth-1 result to report. The node limit is a plain compare
 // at every node, so a go nodes search ends close to it.
