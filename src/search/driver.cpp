@@ -109,7 +109,7 @@ static void prepare_thread(SharedSearch& s, SearchThread& t) {
   t.root_depth = 0;
   t.completed_depth = 0;
   t.node_check = UINT64_MAX;
-  t.next_poll = POLL_INTERVAL;
+  t.next_poll = t.index == 0 ? POLL_INTERVAL : UINT64_MAX;
   std::memset(t.frames, 0, sizeof(t.frames));
   std::memcpy(t.root_exclusion.moves, s.plan.unlisted_moves, sizeof(Move) * s.plan.unlisted);
   t.root_exclusion.count = s.plan.unlisted;

@@ -22,8 +22,8 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
   const uint64_t count = t.nodes.load(std::memory_order_relaxed) + 1;
   t.nodes.store(count, std::memory_order_relaxed);
   // The clock and the input are due here as often as in the node above: most nodes of a
-  // search are these.
-  if (t.index == 0 && t.root_depth >= 2 && count >= t.next_poll) poll_limits(shared, t, count);
+  // search are these. A helper's threshold is never reached.
+  if (count >= t.next_poll) poll_limits(shared, t, count);
   if (ply > t.seldepth) t.seldepth = ply;
 
   const int stand_pat = evaluate(pos, t.eval);

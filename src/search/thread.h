@@ -47,7 +47,8 @@ struct SearchThread {
   // in its pages: over a megabyte for each of what may be a thousand helpers.
   bool history_written;
   // Main thread only: its own node count at which the node limit is next compared with
-  // the count of all threads, and the one at which it next looks at the clock and input.
+  // the count of all threads, and the one at which it next looks at the clock and input
+  // (never for a helper).
   uint64_t node_check;
   uint64_t next_poll;
   // MultiPV: root moves already taken by earlier lines of this iteration, after the moves
