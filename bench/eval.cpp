@@ -14,7 +14,7 @@
 #include "nnue/kernels.h"
 #include "nnue/nnue.h"
 #include "position/position.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/search_moves.h"
 
 namespace {

@@ -22,11 +22,12 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "uci/input.h"
@@ -60,6 +61,9 @@ SearchLimits limits_for(Variant v, Position& pos, int depth) {
 // Seconds and nodes of the five positions from cleared tables, as the benchmark runs them.
 double run_variant(Variant v, int depth, uint64_t& nodes) {
   static Position pos;
+  // Reads standard input as the command loop's search does, for the ponderhit.
+  static SharedSearch search;
+  search.input = COMMAND_INPUT;
   nodes = 0;
   double seconds = 0;
   for (const char* fen : BENCH_FENS) {
@@ -68,9 +72,9 @@ double run_variant(Variant v, int depth, uint64_t& nodes) {
     tt_clear();
     const SearchLimits limits = limits_for(v, pos, depth);
     const auto t0 = std::chrono::steady_clock::now();
-    run_search(pos, limits);
+    run_search(search, pos, limits);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    nodes += search_state.nodes;
+    nodes += search.state.nodes;
   }
   return seconds;
 }

@@ -19,7 +19,7 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/history.h"
 #include "search/level.h"
 #include "search/limits.h"
@@ -29,6 +29,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "tools/bench.h"
+#include "uci/input.h"
 #include "../tests/uci/stdin_pipe.h"
 
 namespace {
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
   } rows[(LEVEL_ELO_MAX - LEVEL_ELO_MIN) / 200 + 1];
   int row_count = 0;
   static Position pos;
+  static SharedSearch search;
+  search.input = COMMAND_INPUT;
   limit_strength = true;
   random_seed(1);
   for (int elo = LEVEL_ELO_MIN; elo <= LEVEL_ELO_MAX; elo += 200) {
@@ -115,9 +118,9 @@ int main(int argc, char** argv) {
         SearchLimits go = {};
         go.wtime = go.btime = 3600000;
         const auto t0 = std::chrono::steady_clock::now();
-        run_search(pos, go);
+        run_search(search, pos, go);
         seconds += seconds_since(t0);
-        nodes += search_state.nodes;
+        nodes += search.state.nodes;
       }
     }
     const double moves = static_cast<double>(rounds) * BENCH_POSITION_COUNT;

@@ -7,7 +7,7 @@
 #include "movegen/attacks.h"
 #include "platform/platform.h"
 #include "position/position.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "tools/perft.h"
 
 int main(int argc, char** argv) {

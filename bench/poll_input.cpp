@@ -7,7 +7,8 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "platform/platform.h"
-#include "search/engine_setup.h"
+#include "search/thread.h"
+#include "uci/engine_setup.h"
 #include "uci/input.h"
 #include "uci/uci.h"
 #include "../tests/uci/stdin_pipe.h"
@@ -22,16 +23,17 @@ int main() {
   // An open pipe with nothing in it is what the poller sees during a quiet search.
   StdinPipe input = stdin_pipe_open();
   if (input.writer < 0) return 1;
+  static SharedSearch search;
   const int calls = 1000000;
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; i++) poll_input();
+  for (int i = 0; i < calls; i++) poll_input(search);
   double idle = seconds_since(t0);
   std::printf("poll_input, nothing waiting:      %8.1f ns per call\n", idle * 1e9 / calls);
 
   // A line still being typed stays in the buffer and is scanned on every call.
   stdin_pipe_write(input, "position startpos moves e2e4 e7e5");
   t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; i++) poll_input();
+  for (int i = 0; i < calls; i++) poll_input(search);
   double partial = seconds_since(t0);
   std::printf("poll_input, partial line waiting: %8.1f ns per call\n", partial * 1e9 / calls);
 

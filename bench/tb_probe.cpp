@@ -10,7 +10,7 @@
 
 #include "movegen/attacks.h"
 #include "position/position.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "tablebase/tablebase.h"
 
 namespace {

@@ -37,13 +37,14 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/driver.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "tools/bench.h"
+#include "uci/input.h"
 #include "../tests/uci/stdin_pipe.h"
 
 namespace {
@@ -72,11 +73,18 @@ void fresh_tables() {
   pool_clear_history();
 }
 
+// The searches of this program, which read standard input as the command loop's do.
+SharedSearch& bench_search() {
+  static SharedSearch search;
+  search.input = COMMAND_INPUT;
+  return search;
+}
+
 // One search from cleared tables; returns its wall time in seconds.
 double timed_search(Position& pos, const SearchLimits& limits, int threads) {
   fresh_tables();
   const auto t0 = std::chrono::steady_clock::now();
-  run_search(pos, limits, threads);
+  run_search(bench_search(), pos, limits, threads);
   return seconds_since(t0);
 }
 
@@ -125,7 +133,7 @@ int run_nps(const std::vector<int>& counts, double seconds, int rounds) {
       SearchLimits limits = {};
       limits.movetime = static_cast<int32_t>(seconds * 1000);
       elapsed += timed_search(pos, limits, threads);
-      nodes += search_state.nodes;
+      nodes += bench_search().state.nodes;
     }
     return nodes / elapsed;
   });
@@ -168,7 +176,7 @@ int run_stop(int threads, int rounds, StdinPipe& input) {
       stdin_pipe_write(input, "stop\n");
     });
     fresh_tables();
-    run_search(pos, limits, threads);
+    run_search(bench_search(), pos, limits, threads);
     const double waited = seconds_since(sent) * 1000;
     sender.join();
     waits.push_back(waited);
@@ -214,9 +222,9 @@ int run_rules(const char* file, int threads, int movetime, int count, int check_
     SearchLimits limits = {};
     limits.movetime = movetime;
     timed_search(pos, limits, threads);
-    const Move by_main = best_thread(threads, BEST_OF_MAIN_THREAD).lines[0].first_move;
+    const Move by_main = best_thread(bench_search(), BEST_OF_MAIN_THREAD).lines[0].first_move;
     Move by_rule[2];
-    for (int r = 0; r < 2; ++r) by_rule[r] = best_thread(threads, tallies[r].rule).lines[0].first_move;
+    for (int r = 0; r < 2; ++r) by_rule[r] = best_thread(bench_search(), tallies[r].rule).lines[0].first_move;
     // The checks clear the tables, so the moves are all taken before the first.
     int32_t main_score = 0;
     bool main_checked = false;

@@ -9,9 +9,10 @@
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "position/position.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "uci/options.h"
 
 // Tests evaluate outside any search thread, through caches of their own.
 inline EvalState& test_caches() {
@@ -28,7 +29,11 @@ inline std::string shared_path(const std::string& rel) { return std::string(QUOR
 // Sets the UCI_Chess960 mode for one scope and switches it off at its end, so that a
 // failing test cannot leave it on for the tests after it.
 struct Chess960Mode {
-  explicit Chess960Mode(bool on) { chess960 = on; }
+  // The tables and option defaults first: their first set-up would put the mode back.
+  explicit Chess960Mode(bool on) {
+    engine_setup();
+    chess960 = on;
+  }
   ~Chess960Mode() { chess960 = false; }
 };
 

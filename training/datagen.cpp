@@ -146,20 +146,21 @@ uint64_t splitmix(uint64_t& s) {
 Move search(Position& pos, int nodes, int soft_nodes, int& score) {
   SearchLimits limits = {};
   limits.quiet = 1;
+  static SharedSearch record;  // reads no input
   if (soft_nodes <= 0) {
     limits.nodes = nodes;
-    run_search(pos, limits);
+    run_search(record, pos, limits);
     score = main_thread().lines[0].score;
-    return search_state.best_move;
+    return record.state.best_move;
   }
   uint64_t spent = 0;
   Move best = 0;
   for (int depth = 1; depth < MAX_PLY; ++depth) {
     limits.depth = depth;
-    limits.nodes = static_cast<int32_t>(static_cast<int64_t>(soft_nodes) * SOFT_NODES_CAP - static_cast<int64_t>(spent));
-    run_search(pos, limits);
-    spent += search_state.nodes;
-    best = search_state.best_move;
+    limits.nodes = static_cast<int64_t>(soft_nodes) * SOFT_NODES_CAP - static_cast<int64_t>(spent);
+    run_search(record, pos, limits);
+    spent += record.state.nodes;
+    best = record.state.best_move;
     score = main_thread().lines[0].score;
     if (spent >= static_cast<uint64_t>(soft_nodes) || score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) break;
   }

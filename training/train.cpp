@@ -28,7 +28,7 @@
 #include "nnue/architecture.h"
 #include "nnue/network.h"
 #include "position/position.h"
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "training_data.h"
 
 namespace {

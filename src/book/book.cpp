@@ -9,7 +9,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 
-bool own_book = false;
+bool own_book;
 
 namespace {
 
@@ -91,7 +91,6 @@ uint16_t choose_book_move(int32_t first) {
 
 bool book_load(const char* path) {
   book_free();
-  own_book = false;
   int32_t size = 0;
   unsigned char* buf = read_book_file(path, &size);
   if (!buf) return false;
@@ -110,7 +109,6 @@ bool book_load(const char* path) {
   std::free(buf);
   book_entries = entries;
   book_count = count;
-  own_book = true;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   return true;
 }

@@ -28,12 +28,14 @@ constexpr int POLYGLOT_TURN_OFFSET = 780;
 
 extern const uint64_t POLYGLOT_RANDOM64[POLYGLOT_RANDOM_COUNT];
 
-// The OwnBook option; book_load switches it off at its start and on when the book loaded.
+// The OwnBook option: the book answers only while it is on. Loading a book leaves it as
+// it is, since a GUI sends only the options that differ from their defaults, in any order.
 extern bool own_book;
 
 // ---- Functions -------------------------------------------------------------
 
-// Replaces the loaded book with the file at path; false (and no book) when it cannot be read.
+// Replaces the loaded book with the file at path; false (and no book) when it cannot be
+// read. OwnBook stays as it was.
 bool book_load(const char* path);
 // A legal move of pos from the book, or 0.
 Move book_probe(Position& pos);

@@ -148,7 +148,7 @@ constexpr const Score* STYLE_TABLES[2][5] = {
 
 }  // namespace
 
-int32_t eval_style = STYLE_PESTO;
+int32_t eval_style;
 
 Score pst_score[12][64];
 

@@ -54,3 +54,16 @@ inline bool in_check(const Position& pos) {
   Bitboard k = pos.pieces[make_piece(pos.side, KING)];
   return k && is_square_attacked(lsb(k), pos.side ^ 1, pos.occupied, pos);
 }
+
+inline bool move_listed(const MoveList& list, Move m) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == m) return true;
+  return false;
+}
+
+// Whether m is one of the legal moves of pos.
+inline bool move_is_legal(Position& pos, Move m) {
+  MoveList legal;
+  generate_legal_moves(pos, legal);
+  return move_listed(legal, m);
+}

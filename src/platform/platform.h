@@ -77,3 +77,6 @@ bool thread_start(PlatformThread& thread, void (*run)(void*), void* arg);
 // Waits until the thread has returned from run and releases it.
 void thread_join(PlatformThread& thread);
 
+// Processors this process may run on (at least 1).
+int processor_count();
+

@@ -30,8 +30,20 @@ void thread_join(PlatformThread& thread) {
   CloseHandle(h);
   thread.handle = 0;
 }
+
+int processor_count() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  int n = 0;
+  for (; process; process &= process - 1) ++n;
+  return n;
+}
+
+
 #else
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 static_assert(sizeof(pthread_t) <= sizeof(uint64_t), "a thread handle must fit the record");
 
@@ -62,4 +74,14 @@ void thread_join(PlatformThread& thread) {
   pthread_join(t, nullptr);
   thread.handle = 0;
 }
+
+int processor_count() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
 #endif

@@ -1,6 +1,6 @@
 #include "position/position.h"
 
-bool chess960 = false;
+bool chess960;
 
 // Without the option a castling from the e-file is the king's two-square move, as in
 // standard chess. Any other castling (a Chess960 position set up without the option)

@@ -11,44 +11,38 @@
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/search_moves.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
-#include "uci/input.h"
-
-TimeBudget time_budget;
 
 // The main thread's look at the go nodes limit, which counts the nodes of every thread.
 // The others search at about its pace, so it looks again once it has done its own share
 // of what is left, and at the latest after POLL_INTERVAL nodes, in case they run ahead:
 // one thread stops at exactly the limit, many overshoot it by a few nodes each.
-__attribute__((noinline)) static void check_node_limit(SearchThread& t, uint64_t own) {
-  const int threads = search_plan.threads;
+__attribute__((noinline)) static void check_node_limit(SharedSearch& shared, SearchThread& t, uint64_t own) {
+  const int threads = shared.plan.threads;
   const uint64_t total = threads > 1 ? pool_nodes(threads) : own;
-  const uint64_t limit = time_budget.node_limit;
+  const uint64_t limit = shared.budget.node_limit;
   if (total >= limit) {
-    search_state.stop = true;
+    shared.state.stop = true;
     return;
   }
   const uint64_t share = (limit - total) / static_cast<uint64_t>(threads);
   t.node_check = own + (share < 1 ? 1 : share > POLL_INTERVAL ? POLL_INTERVAL : share);
 }
 
-// Only the main thread watches the limits and the input. It looks at the clock and the
-// input only every POLL_INTERVAL nodes, and never in the first iteration, so that every
-// search has a depth-1 result to report; the node limit is a plain compare at every node,
-// so a go nodes search ends close to it.
-static inline void count_node(SearchThread& t) {
+// Only the main thread watches the limits and the input, and never in the first iteration,
+// so that every search has a depth-1 result to report. The node limit is a plain compare
+// at every node, so a go nodes search ends close to it.
+static inline void count_node(SharedSearch& shared, SearchThread& t) {
   const uint64_t n = t.nodes.load(std::memory_order_relaxed) + 1;
   t.nodes.store(n, std::memory_order_relaxed);
   if (t.index != 0 || t.root_depth < 2) return;
-  if (n >= t.node_check) check_node_limit(t, n);
-  if (n & (POLL_INTERVAL - 1)) return;
-  if (static_cast<int64_t>(now_ms() - time_budget.start) >= time_budget.hard_limit) search_state.stop = true;
-  if (search_state.last_depth_done.load(std::memory_order_relaxed)) search_state.stop = true;
-  if (search_state.read_input) poll_input();
+  if (n >= t.node_check) check_node_limit(shared, t, n);
+  if (n >= t.next_poll) poll_limits(shared, t, n);
 }
 
 // Same side to move, within the plies since the last capture or pawn move; once is enough.
@@ -118,7 +112,8 @@ static bool probe_tablebase(SearchThread& t, int depth, int ply, int alpha, int 
 }
 
 // ProbCut: a capture that beats beta by a margin in a reduced search refutes the node.
-static bool probcut(SearchThread& t, SearchFrame* frame, int depth, int beta, int ply, int& result) {
+static bool probcut(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int depth, int beta, int ply,
+                    int& result) {
   Position& pos = t.pos;
   const int pb = beta + PROBCUT_MARGIN;
   Move list[MAX_MOVES];
@@ -133,8 +128,8 @@ static bool probcut(SearchThread& t, SearchFrame* frame, int depth, int beta, in
       search_unmake(pos, t.eval.nnue, m);
       continue;
     }
-    int s = -quiescence(t, frame + 1, -pb, -pb + 1, ply + 1);
-    if (s >= pb) s = -alpha_beta(t, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
+    int s = -quiescence(shared, t, frame + 1, -pb, -pb + 1, ply + 1);
+    if (s >= pb) s = -alpha_beta(shared, t, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
     search_unmake(pos, t.eval.nnue, m);
     if (s >= pb) {
       result = s;
@@ -144,14 +139,15 @@ static bool probcut(SearchThread& t, SearchFrame* frame, int depth, int beta, in
   return false;
 }
 
-int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply) {
+int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node,
+               int ply) {
   Position& pos = t.pos;
   frame->pv_length = 0;
-  if (search_stopped()) return 0;
-  count_node(t);
+  if (search_stopped(shared)) return 0;
+  count_node(shared, t);
   if (ply > t.seldepth) t.seldepth = ply;
   if (ply >= MAX_PLY) return evaluate(pos, t.eval);
-  if (depth <= 0) return quiescence(t, frame, alpha, beta, ply);
+  if (depth <= 0) return quiescence(shared, t, frame, alpha, beta, ply);
 
   // The root is searched even when it repeats the game or passed the fifty-move mark:
   // the interface still wants a real move and a pv from it.
@@ -197,7 +193,7 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
     if (depth <= RFP_MAX_DEPTH && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
 
     if (depth < 3) {
-      if (eval + RAZOR_MARGIN <= alpha) return quiescence(t, frame, alpha, beta, ply);
+      if (eval + RAZOR_MARGIN <= alpha) return quiescence(shared, t, frame, alpha, beta, ply);
     } else {
       if (eval >= beta && has_non_pawn_material(pos)) {
         const int r = 3 + depth / 4 + (improving ? 1 : 0);
@@ -205,13 +201,13 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
         search_make_null(pos, t.eval.nnue);
         tt_prefetch(pos.key);
         evaluation_prefetch(pos, t.eval);
-        const int score = -alpha_beta(t, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
+        const int score = -alpha_beta(shared, t, frame + 1, depth - 1 - r, -beta, -beta + 1, 0, ply + 1);
         search_unmake_null(pos, t.eval.nnue);
         // A null-move mate proves nothing about mates with a real move; keep it a bound.
         if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
       }
       int pc_score;
-      if (depth >= PROBCUT_MIN_DEPTH && eval >= beta && probcut(t, frame, depth, beta, ply, pc_score))
+      if (depth >= PROBCUT_MIN_DEPTH && eval >= beta && probcut(shared, t, frame, depth, beta, ply, pc_score))
         return pc_score;
     }
   }
@@ -295,7 +291,7 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
       const int s_beta = tt_score - 2 * depth;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
-      const int s = alpha_beta(t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
+      const int s = alpha_beta(shared, t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
       frame->excluded_move = saved_excluded;
       if (s < s_beta) ext = 1;
       search_make(pos, t.eval.nnue, m);
@@ -303,11 +299,11 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
 
     frame->current_move = m;
     ++move_count;
-    if (ply == 0 && t.index == 0) report_root_move(pos, m, move_count);
+    if (ply == 0 && t.index == 0) report_root_move(shared, pos, m, move_count);
     const int new_depth = depth - 1 + ext;
     int score;
     if (move_count == 1) {
-      score = -alpha_beta(t, frame + 1, new_depth, -beta, -alpha, pv_node, ply + 1);
+      score = -alpha_beta(shared, t, frame + 1, new_depth, -beta, -alpha, pv_node, ply + 1);
     } else {
       int r = 0;
       if (!checked && quiet && depth >= 3 && move_count >= 4) {
@@ -315,12 +311,13 @@ int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int be
         if (prev_piece != NO_PIECE && piece != NO_PIECE) hs += t.history.continuation[prev_piece][prev_to][piece][to];
         r = lmr_reduction(depth, move_count, pv_node, improving, hs);
       }
-      score = -alpha_beta(t, frame + 1, new_depth - r, -alpha - 1, -alpha, 0, ply + 1);
-      if (score > alpha && r > 0) score = -alpha_beta(t, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
-      if (score > alpha && score < beta) score = -alpha_beta(t, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
+      score = -alpha_beta(shared, t, frame + 1, new_depth - r, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && r > 0) score = -alpha_beta(shared, t, frame + 1, new_depth, -alpha - 1, -alpha, 0, ply + 1);
+      if (score > alpha && score < beta)
+        score = -alpha_beta(shared, t, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
     }
     search_unmake(pos, t.eval.nnue, m);
-    if (search_stopped()) return 0;
+    if (search_stopped(shared)) return 0;
 
     if (quiet) quiets[quiet_count++] = m;
     if (score > best_score) {

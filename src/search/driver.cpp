@@ -12,27 +12,17 @@
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "search/report.h"
+#include "search/root_tablebase.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "search/wdl.h"
 #include "tablebase/tablebase.h"
-#include "uci/input.h"
 
-SearchState search_state;
-int32_t multi_pv = 1;
-bool ponder_enabled = false;
-SearchPlan search_plan;
-
-// The main thread's lines of its last complete iteration. A level chooses among them, and
-// several lines are reported from them: an iteration cut short mixes new lines with old
-// ones, which may name the same move twice. Levels search on the main thread alone.
-static RootLine completed_lines[MAX_LINES];
-// A root the tables hold, searched as an analysis: the tables' ranking of its moves. Set
-// before the helpers wake and only read while they search.
-static TbRootRanking root_ranking;
-static bool root_ranked;
+int32_t multi_pv;
+bool ponder_enabled;
 
 AspirationWindow aspiration_window(int32_t prev) {
   return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
@@ -49,238 +39,6 @@ bool widen_window(AspirationWindow& w, int32_t score) {
   if (w.alpha < -ASPIRATION_LIMIT) w.alpha = -SCORE_INFINITE;
   if (w.beta > ASPIRATION_LIMIT) w.beta = SCORE_INFINITE;
   return true;
-}
-
-static int64_t elapsed_ms() { return static_cast<int64_t>(now_ms() - time_budget.start); }
-
-// " score mate N" for a real mate, N moves, negative when mated; " score cp N" otherwise,
-// tablebase verdicts on the scale of TB_WIN_CP.
-static int format_score(char* buf, size_t cap, int32_t score) {
-  if (score >= SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", (SCORE_MATE + 1 - score) / 2);
-  if (score <= -SCORE_MATE_MIN) return std::snprintf(buf, cap, " score mate %d", -((score + SCORE_MATE + 1) / 2));
-  const int32_t magnitude = score < 0 ? -score : score;
-  if (magnitude >= SCORE_MATE_BOUND) {
-    const int32_t plies = SCORE_TB_WIN - magnitude > 0 ? SCORE_TB_WIN - magnitude : 0;
-    score = score < 0 ? plies - TB_WIN_CP : TB_WIN_CP - plies;
-  }
-  return std::snprintf(buf, cap, " score cp %d", score);
-}
-
-// Material in pawn units as the win/draw/loss model counts it.
-static int model_material(const Position& pos) {
-  static const int VALUE[5] = {1, 3, 3, 5, 9};
-  int material = 0;
-  for (int type = PAWN; type <= QUEEN; ++type)
-    material += VALUE[type] * popcount(pos.pieces[make_piece(WHITE, type)] | pos.pieces[make_piece(BLACK, type)]);
-  return material;
-}
-
-// A root that no play can win is as certain a draw as a table's verdict; the model, fitted
-// to games that had something left to play for, would give it wins and losses.
-static int format_wdl(char* buf, size_t cap, const Position& pos, int32_t score, bool verdict) {
-  const bool certain = verdict || known_draw(pos);
-  const WdlChances c = certain ? wdl_of_verdict(score) : wdl_of_score(score, model_material(pos));
-  return std::snprintf(buf, cap, " wdl %d %d %d", c.win, c.draw, c.loss);
-}
-
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
-                bool verdict) {
-  if (search_state.quiet) return;
-  const int64_t elapsed = elapsed_ms();
-  const int threads = search_plan.threads > 0 ? search_plan.threads : 1;
-  const uint64_t nodes = pool_nodes(threads);
-  const uint64_t nps = elapsed > 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 0;
-  // One write per line: output is unbuffered, and a reader should never see half a line.
-  char buf[256 + MAX_PLY * 6];
-  const size_t cap = sizeof(buf);
-  size_t n = 0;
-  auto add = [&](int written) {
-    if (written > 0) n += static_cast<size_t>(written);
-    if (n >= cap) n = cap - 1;
-  };
-  add(std::snprintf(buf, cap, "info depth %d seldepth %d", depth, main_thread().seldepth));
-  if (multi_pv > 1) add(std::snprintf(buf + n, cap - n, " multipv %d", line_index + 1));
-  add(format_score(buf + n, cap - n, score));
-  if (show_wdl) add(format_wdl(buf + n, cap - n, pos, score, verdict));
-  add(std::snprintf(buf + n, cap - n, " nodes %llu nps %llu time %lld hashfull %d", (unsigned long long)nodes,
-                    (unsigned long long)nps, (long long)elapsed, tt_hashfull()));
-  if (tb_piece_limit) add(std::snprintf(buf + n, cap - n, " tbhits %llu", (unsigned long long)pool_tb_hits(threads)));
-  add(std::snprintf(buf + n, cap - n, " pv"));
-  if (pv_length > MAX_PLY) pv_length = MAX_PLY;
-  for (int i = 0; i < pv_length; ++i) add(std::snprintf(buf + n, cap - n, " %s", move_to_uci(pos, pv[i])));
-  add(std::snprintf(buf + n, cap - n, "\n"));
-  std::fputs(buf, stdout);
-  std::fflush(stdout);
-}
-
-// Tables know nothing of castling, and hold nothing beyond their piece count.
-static bool in_tablebase(const Position& pos) {
-  return tb_piece_limit && !pos.castling && popcount(pos.occupied) <= tb_piece_limit;
-}
-
-static bool listed(const MoveList& list, Move m) {
-  for (int i = 0; i < list.count; ++i)
-    if (list.moves[i] == m) return true;
-  return false;
-}
-
-static bool is_legal(Position& pos, Move m) {
-  MoveList legal;
-  generate_legal_moves(pos, legal);
-  return listed(legal, m);
-}
-
-// The reply the interface may ponder on: the pv's second move, else what the tables hold
-// for the position after best (the hash move, or the tablebase move inside the tables).
-static Move ponder_move(Position& pos, Move best, const RootLine* line) {
-  if (line && line->pv_length >= 2 && line->first_move == best) return line->pv[1];
-  make_move(pos, best);
-  Move reply = MOVE_NONE;
-  TTEntry e;
-  if (tt_probe(pos.key, 1, e) && e.move != MOVE_NONE && is_legal(pos, e.move))
-    reply = e.move;
-  else if (in_tablebase(pos))
-    tb_root_move(pos, &reply);  // leaves reply 0 when the tables have no move
-  unmake_move(pos, best);
-  return reply;
-}
-
-static void print_bestmove(Position& pos, Move best, const RootLine* line) {
-  const Move reply = ponder_enabled && best != MOVE_NONE ? ponder_move(pos, best, line) : MOVE_NONE;
-  // One write per line, and move_to_uci's text lasts only until its next call.
-  char text[64];
-  int n = std::snprintf(text, sizeof text, "bestmove %s", move_to_uci(pos, best));
-  if (reply != MOVE_NONE) n += std::snprintf(text + n, sizeof text - n, " ponder %s", move_to_uci(pos, reply));
-  std::snprintf(text + n, sizeof text - n, "\n");
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
-void answer_bestmove(Position& pos, Move best, const RootLine* line) {
-  if (search_state.quiet) return;
-  if (search_state.pondering) wait_for_ponder_end();
-  print_bestmove(pos, best, line);
-  lag_watch_answered(lag_watch, now_ms());
-  input_search_answered();
-}
-
-void report_root_move(const Position& pos, Move m, int number) {
-  if (elapsed_ms() < CURRMOVE_AFTER_MS) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", main_thread().root_depth,
-                move_to_uci(pos, m), number);
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
-// The tablebase answers the root outright when it holds the position and its move is one
-// the search may play.
-static bool root_tablebase_move(Position& pos, const MoveList& allowed) {
-  if (!in_tablebase(pos)) return false;
-  Move m = MOVE_NONE;
-  int wdl = 0;
-  if (!tb_root_move(pos, &m, &wdl) || m == MOVE_NONE || !listed(allowed, m)) return false;
-  search_state.best_move = m;
-  const int32_t verdict = tb_wdl_score(tb_verdict(wdl), 0);
-  char score[64];
-  const int n = format_score(score, sizeof score, verdict);
-  if (show_wdl && n > 0) format_wdl(score + n, sizeof score - n, pos, verdict, true);
-  if (!search_state.quiet) std::printf("info depth 1 seldepth 1%s nodes 1 tbhits 1 pv %s\n", score, move_to_uci(pos, m));
-  answer_bestmove(pos, m, nullptr);
-  return true;
-}
-
-// An analysis of a root the tables hold: every move is ranked, and until the search sees
-// a mate each line reports its move's verdict. Only the moves that keep the root's best
-// verdict are searched for the first lines; further lines take the others. Returns how
-// many of the allowed root moves keep the verdict, best_wdl (0 when the tables do not hold
-// the root).
-static int rank_root_moves(Position& pos, const MoveList& allowed, int& best_wdl) {
-  root_ranked = false;
-  if (!in_tablebase(pos) || !tb_rank_root(pos, root_ranking)) return 0;
-  root_ranked = true;
-  SearchThread& t = main_thread();
-  t.tb_hits.store(t.tb_hits.load(std::memory_order_relaxed) + static_cast<uint64_t>(root_ranking.count),
-                  std::memory_order_relaxed);
-  best_wdl = -2;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl > best_wdl)
-      best_wdl = root_ranking.moves[i].wdl;
-  int keeping = 0;
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (listed(allowed, root_ranking.moves[i].move) && root_ranking.moves[i].wdl == best_wdl) ++keeping;
-  return keeping;
-}
-
-static const TbRankedMove* ranked_move(Move m) {
-  for (int i = 0; i < root_ranking.count; ++i)
-    if (root_ranking.moves[i].move == m) return &root_ranking.moves[i];
-  return nullptr;
-}
-
-static bool keeps_verdict(Move m, int best_wdl) {
-  const TbRankedMove* r = ranked_move(m);
-  return r && r->wdl == best_wdl;
-}
-
-// The pv plays out, move by move legally, into a checkmate at the distance the score says.
-static bool pv_shows_mate(Position& pos, const RootLine& line) {
-  const int32_t magnitude = line.score < 0 ? -line.score : line.score;
-  if (magnitude < SCORE_MATE_MIN || line.pv_length != SCORE_MATE - magnitude) return false;
-  int played = 0;
-  while (played < line.pv_length && is_legal(pos, line.pv[played])) make_move(pos, line.pv[played++]);
-  bool mate = false;
-  if (played == line.pv_length) {
-    MoveList replies;
-    generate_legal_moves(pos, replies);
-    mate = replies.count == 0 && in_check(pos);
-  }
-  while (played > 0) unmake_move(pos, line.pv[--played]);
-  return mate;
-}
-
-// What a line reports: its score, except at a ranked root, where a line shows its move's
-// verdict unless its pv shows the mate. verdict tells which of the two it is.
-static int32_t reported_score(Position& pos, const RootLine& line, bool& verdict) {
-  verdict = false;
-  if (!root_ranked) return line.score;
-  if (pv_shows_mate(pos, line)) return line.score;
-  const TbRankedMove* r = ranked_move(line.first_move);
-  if (!r) return line.score;
-  verdict = true;
-  return tb_wdl_score(r->wdl, 0);
-}
-
-static void print_line(Position& pos, int depth, int k, const RootLine& line) {
-  bool verdict;
-  const int32_t score = reported_score(pos, line, verdict);
-  print_info(pos, depth, k, score, line.pv, line.pv_length, verdict);
-}
-
-// Best reported score first; at a ranked root equal scores go by the tables' rank. Stable,
-// so lines the search could not tell apart keep its order.
-static void sort_lines(Position& pos, RootLine* lines, int count) {
-  int32_t key[MAX_LINES];
-  int32_t rank[MAX_LINES];
-  for (int i = 0; i < count; ++i) {
-    bool verdict;
-    key[i] = reported_score(pos, lines[i], verdict);
-    const TbRankedMove* r = root_ranked ? ranked_move(lines[i].first_move) : nullptr;
-    rank[i] = r ? r->rank : 0;
-  }
-  for (int i = 1; i < count; ++i) {
-    const RootLine line = lines[i];
-    const int32_t k = key[i], r = rank[i];
-    int j = i;
-    for (; j > 0 && (key[j - 1] < k || (key[j - 1] == k && rank[j - 1] < r)); --j) {
-      lines[j] = lines[j - 1];
-      key[j] = key[j - 1];
-      rank[j] = rank[j - 1];
-    }
-    lines[j] = line;
-    key[j] = k;
-    rank[j] = r;
-  }
 }
 
 // go searchmoves: the root moves the search may play go to allowed, the others to the
@@ -325,26 +83,25 @@ static bool clocked(const SearchLimits& limits) {
   return !limits.infinite && limits.depth <= 0 && limits.nodes <= 0 && limits.mate <= 0;
 }
 
-// A clocked search gains nothing by deepening much past a proven mate: twice its distance
-// leaves room for a shorter one hidden by the pruning.
-static bool mate_settled(int32_t score, int depth) {
-  const int32_t magnitude = score < 0 ? -score : score;
-  return magnitude >= SCORE_MATE_MIN && depth > 2 * (SCORE_MATE - magnitude);
-}
+// A clocked search gains nothing by deepening past a mate that can no longer change: a
+// mate in one, given or taken. Any longer one may still shorten (or, when mated, lengthen)
+// at any depth, since the pruning can hide the better line: in 3r4/k2b4/p3p3/6pr/1P6/
+// 4qPp1/8/1K6 b the mate in 3 stands from depth 5 and the mate in 2 is found only at 12.
+static bool mate_final(int32_t score) { return score == SCORE_MATE - 1 || score == 2 - SCORE_MATE; }
 
-static int32_t search_line(SearchThread& t, int depth, int32_t prev) {
+static int32_t search_line(SharedSearch& s, SearchThread& t, int depth, int32_t prev) {
   SearchFrame* root = t.frames + ROOT_FRAME;
-  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(t, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  if (depth < ASPIRATION_MIN_DEPTH) return alpha_beta(s, t, root, depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
   AspirationWindow w = aspiration_window(prev);
-  int32_t score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
-  while (!search_stopped() && widen_window(w, score)) score = alpha_beta(t, root, depth, w.alpha, w.beta, 1, 0);
+  int32_t score = alpha_beta(s, t, root, depth, w.alpha, w.beta, 1, 0);
+  while (!search_stopped(s) && widen_window(w, score)) score = alpha_beta(s, t, root, depth, w.alpha, w.beta, 1, 0);
   return score;
 }
 
 // Each thread's own start: its copy of the root, its counters, its aged tables. The node
 // count is reset by the main thread before the helpers wake, since it reads them all.
-static void prepare_thread(SearchThread& t) {
-  copy_position(t.pos, *search_plan.root);
+static void prepare_thread(SharedSearch& s, SearchThread& t) {
+  copy_position(t.pos, *s.plan.root);
   eval_state_sync(t.eval);
   // Every line starts from the root's entry; the entries above it are the last search's.
   t.eval.nnue.top = 0;
@@ -352,10 +109,11 @@ static void prepare_thread(SearchThread& t) {
   t.root_depth = 0;
   t.completed_depth = 0;
   t.node_check = UINT64_MAX;
+  t.next_poll = t.index == 0 ? POLL_INTERVAL : UINT64_MAX;
   std::memset(t.frames, 0, sizeof(t.frames));
-  std::memcpy(t.root_exclusion.moves, search_plan.unlisted_moves, sizeof(Move) * search_plan.unlisted);
-  t.root_exclusion.count = search_plan.unlisted;
-  std::memset(t.lines, 0, sizeof(RootLine) * search_plan.line_count);
+  std::memcpy(t.root_exclusion.moves, s.plan.unlisted_moves, sizeof(Move) * s.plan.unlisted);
+  t.root_exclusion.count = s.plan.unlisted;
+  std::memset(t.lines, 0, sizeof(RootLine) * s.plan.line_count);
 }
 
 // One iteration's lines 0..line_count-1 into t.lines; returns how many were recorded. A
@@ -364,23 +122,23 @@ static void prepare_thread(SearchThread& t) {
 // prints the first line as soon as it is found unless the interface asked for several
 // (those are printed together once complete), and last_printed is the first move of the
 // last line it printed.
-static int search_lines(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
-  const int unlisted = search_plan.unlisted;
+static int search_lines(SharedSearch& s, SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
+  const int unlisted = s.plan.unlisted;
   const SearchFrame* root = t.frames + ROOT_FRAME;
   int k = 0;
-  for (; k < search_plan.line_count; ++k) {
-    if (search_stopped()) break;
+  for (; k < s.plan.line_count; ++k) {
+    if (search_stopped(s)) break;
     int excluded = unlisted;
     // The first lines take only moves that keep the verdict, the later ones the rest.
-    if (k < search_plan.keeping)
-      for (int i = 0; i < search_plan.allowed.count; ++i)
-        if (!keeps_verdict(search_plan.allowed.moves[i], search_plan.best_wdl))
-          t.root_exclusion.moves[excluded++] = search_plan.allowed.moves[i];
+    if (k < s.plan.keeping)
+      for (int i = 0; i < s.plan.allowed.count; ++i)
+        if (!keeps_verdict(s, s.plan.allowed.moves[i], s.plan.best_wdl))
+          t.root_exclusion.moves[excluded++] = s.plan.allowed.moves[i];
     for (int j = 0; j < k; ++j) t.root_exclusion.moves[excluded++] = t.lines[j].first_move;
     t.root_exclusion.count = excluded;
     const int32_t prev = (depth > 1 && k < previous_line_count) ? t.lines[k].score : 0;
-    const int32_t score = search_line(t, depth, prev);
-    if (search_stopped() && (depth > 1 || t.index != 0)) break;
+    const int32_t score = search_line(s, t, depth, prev);
+    if (search_stopped(s) && (depth > 1 || t.index != 0)) break;
     if (root->pv_length == 0) break;
     RootLine& line = t.lines[k];
     line.first_move = root->pv[0];
@@ -389,19 +147,19 @@ static int search_lines(SearchThread& t, int depth, int previous_line_count, Mov
     std::memcpy(line.pv, root->pv, sizeof(Move) * root->pv_length);
     if (k == 0) t.completed_depth = depth;
     if (t.index != 0 || multi_pv > 1 || k > 0) continue;
-    print_line(t.pos, depth, k, line);
+    print_line(s, t.pos, depth, k, line);
     last_printed = line.first_move;
   }
   t.root_exclusion.count = unlisted;
   return k;
 }
 
-// The iterations of one depth, counted in search_state.searching while they run.
-static int search_depth(SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
+// The iterations of one depth, counted in s.state.searching while they run.
+static int search_depth(SharedSearch& s, SearchThread& t, int depth, int previous_line_count, Move& last_printed) {
   t.root_depth = depth;
-  search_state.searching[depth].fetch_add(1, std::memory_order_relaxed);
-  const int k = search_lines(t, depth, previous_line_count, last_printed);
-  search_state.searching[depth].fetch_sub(1, std::memory_order_relaxed);
+  s.state.searching[depth].fetch_add(1, std::memory_order_relaxed);
+  const int k = search_lines(s, t, depth, previous_line_count, last_printed);
+  s.state.searching[depth].fetch_sub(1, std::memory_order_relaxed);
   return k;
 }
 
@@ -411,101 +169,62 @@ static int search_depth(SearchThread& t, int depth, int previous_line_count, Mov
 // stored. Measured on the bench positions, this reached depth 19 on four threads in 0.40
 // of one thread's time, against 0.48 without it and 0.55 with every other helper
 // searching only every other depth.
-void helper_search(SearchThread& t) {
-  history_age(t.history);
-  prepare_thread(t);
+void helper_search(SharedSearch& s, SearchThread& t) {
+  // A helper woken only after the stop has nothing to add, and the answer must not wait
+  // for its preparation; it takes no part in the choice of the line played. Its
+  // evaluation caches still forget a changed style or network, as every thread's do.
+  t.completed_depth = 0;
+  t.seldepth = 0;
+  if (search_stopped(s)) {
+    eval_state_sync(t.eval);
+    return;
+  }
+  if (t.history_written) history_age(t.history);
+  t.history_written = true;
+  prepare_thread(s, t);
   int previous_line_count = 0;
   Move unused = MOVE_NONE;
-  const int max_depth = search_plan.max_depth;
-  const int threads = search_plan.threads;
+  const int max_depth = s.plan.max_depth;
+  const int threads = s.plan.threads;
   for (int depth = 1; depth <= max_depth; ++depth) {
-    if (search_stopped()) break;
-    while (depth < max_depth && 2 * search_state.searching[depth].load(std::memory_order_relaxed) >= threads) ++depth;
-    search_depth(t, depth, previous_line_count, unused);
-    previous_line_count = search_plan.line_count;
+    if (search_stopped(s)) break;
+    while (depth < max_depth && 2 * s.state.searching[depth].load(std::memory_order_relaxed) >= threads) ++depth;
+    search_depth(s, t, depth, previous_line_count, unused);
+    previous_line_count = s.plan.line_count;
     if (t.lines[0].pv_length == 0) break;
   }
   // The main thread's own last iteration would only repeat this one, shallower by the
   // plies it still lacks, when the move played comes from the deepest thread (with one
   // line; several lines are all the main thread's).
   // An infinite search waits for stop however deep it got, and keeps deepening meanwhile.
-  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && search_plan.line_count == 1 && !search_plan.infinite &&
+  if (BEST_MOVE_RULE != BEST_OF_MAIN_THREAD && s.plan.line_count == 1 && !s.plan.infinite &&
       t.completed_depth == max_depth)
-    search_state.last_depth_done.store(true, std::memory_order_relaxed);
-}
-
-const SearchThread& best_thread(int threads, BestMoveRule rule) {
-  const SearchThread& main = main_thread();
-  if (rule == BEST_OF_MAIN_THREAD || threads <= 1 || search_plan.line_count != 1) return main;
-  if (rule == BEST_OF_DEEPEST) {
-    const SearchThread* deepest = &main;
-    for (int i = 1; i < threads; ++i)
-      if (pool.threads[i]->completed_depth > deepest->completed_depth) deepest = pool.threads[i];
-    return *deepest;
-  }
-  // Each thread that finished an iteration votes for its move, with a weight that grows
-  // with how much deeper it got than the shallowest voter and how far its score lies above
-  // the lowest: a deeper result has seen more, and several threads that agree on a move
-  // outweigh one that is a little deeper.
-  int32_t shallowest = MAX_PLY, lowest = SCORE_INFINITE;
-  for (int i = 0; i < threads; ++i) {
-    const SearchThread& t = *pool.threads[i];
-    if (t.completed_depth == 0) continue;
-    if (t.completed_depth < shallowest) shallowest = t.completed_depth;
-    if (t.lines[0].score < lowest) lowest = t.lines[0].score;
-  }
-  auto weight = [&](const SearchThread& t) {
-    return int64_t(t.completed_depth - shallowest + 1) * (t.lines[0].score - lowest + 20);
-  };
-  const SearchThread* best = &main;
-  int64_t best_votes = -1;
-  for (int i = 0; i < threads; ++i) {
-    const SearchThread& t = *pool.threads[i];
-    if (t.completed_depth == 0) continue;
-    int64_t votes = 0;
-    for (int j = 0; j < threads; ++j) {
-      const SearchThread& u = *pool.threads[j];
-      if (u.completed_depth > 0 && u.lines[0].first_move == t.lines[0].first_move) votes += weight(u);
-    }
-    // The winning move's line is reported from its deepest thread, the main thread first.
-    if (votes > best_votes || (votes == best_votes && t.completed_depth > best->completed_depth)) {
-      best_votes = votes;
-      best = &t;
-    }
-  }
-  return *best;
+    s.state.last_depth_done.store(true, std::memory_order_relaxed);
 }
 
 // go infinite answers only when stopped, also when the search ended by itself (the deepest
 // iteration, a root without moves): like a ponder search it then waits for the stop.
-static void hold_until_stopped(const SearchLimits& limits) {
-  if (limits.infinite && !search_stopped()) search_state.pondering = true;
+static void hold_until_stopped(SharedSearch& s, const SearchLimits& limits) {
+  if (limits.infinite && !search_stopped(s)) s.state.pondering = true;
 }
 
-// A root without moves still reports its result, so that the interface shows why there
-// is no move: mated (mate 0) or stalemate (a draw).
-static void answer_no_move(Position& pos) {
-  const int32_t score = in_check(pos) ? -SCORE_MATE : 0;
-  char text[64];
-  const int n = format_score(text, sizeof text, score);
-  if (show_wdl && n > 0) format_wdl(text + n, sizeof text - n, pos, score, true);
-  std::printf("info depth 0%s\n", text);
-  answer_bestmove(pos, MOVE_NONE, nullptr);
+void search_begin(SharedSearch& s, const SearchLimits& limits) {
+  s.state.stop = false;
+  s.state.pondering = limits.ponder != 0;
+  s.state.quiet = limits.quiet != 0;
+  s.state.read_input = !limits.quiet && !limits.leave_input && s.input.poll;
+  s.state.best_move = MOVE_NONE;
+  s.state.nodes = 0;
 }
 
-void run_search(Position& pos, const SearchLimits& limits, int threads) {
+void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads) {
   SearchThread& t = main_thread();
-  search_state.stop = false;
-  search_state.pondering = limits.ponder != 0;
-  search_state.quiet = limits.quiet != 0;
-  search_state.read_input = !limits.quiet && !limits.leave_input;
-  search_state.best_move = MOVE_NONE;
-  search_state.nodes = 0;
+  search_begin(s, limits);
   t.nodes.store(0, std::memory_order_relaxed);
   t.tb_hits.store(0, std::memory_order_relaxed);
-  root_ranked = false;
+  s.ranked = false;
 
-  allocate_time(time_budget, limits, pos.side);
+  allocate_time(s.budget, limits, pos.side);
   tt_new_search();
   history_age(t.history);
 
@@ -515,19 +234,23 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   const StrengthLevel level = level_for_search(limits);
   if (level.active || threads < 1) threads = 1;
   if (threads > pool.size) threads = pool.size;
-  search_plan.root = &pos;
-  search_plan.threads = 1;
+  const int most = SEARCH_THREADS_PER_PROCESSOR * processor_count();
+  if (threads > most) threads = most;
+  s.plan.root = &pos;
+  s.plan.threads = 1;
   MoveList root_moves, allowed;
   generate_legal_moves(pos, root_moves);
   RootExclusion& unlisted_list = t.root_exclusion;
   int unlisted = restrict_root(root_moves, limits, allowed, unlisted_list);
   // Clocked play with one line takes the tables' move at once; an analysis (infinite, mate,
-  // several lines) searches on among the moves that keep the verdict.
-  const bool analysis = limits.infinite || limits.mate > 0 || multi_pv > 1;
-  if (!level.active && !analysis && root_tablebase_move(pos, allowed)) return;
+  // several lines, or a depth, node count or move time the interface chose, as analysis
+  // GUIs send) searches on among the moves that keep the verdict.
+  const bool analysis =
+      limits.infinite || limits.mate > 0 || multi_pv > 1 || limits.depth > 0 || limits.nodes > 0 || limits.movetime > 0;
+  if (!level.active && !analysis && root_tablebase_move(s, pos, allowed)) return;
   if (root_moves.count == 0) {
-    hold_until_stopped(limits);
-    answer_no_move(pos);
+    hold_until_stopped(s, limits);
+    answer_no_move(s, pos);
     return;
   }
 
@@ -538,10 +261,10 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   if (level.active) {
     unlisted = level_screen_root(pos, allowed, unlisted_list, unlisted);
     if (level.depth_limit < max_depth) max_depth = level.depth_limit;
-    if (!time_budget.node_limit || level.node_limit < time_budget.node_limit) time_budget.node_limit = level.node_limit;
+    if (!s.budget.node_limit || level.node_limit < s.budget.node_limit) s.budget.node_limit = level.node_limit;
     if (level.lines > wanted_lines) wanted_lines = level.lines;
   } else {
-    keeping = rank_root_moves(pos, allowed, best_wdl);
+    keeping = rank_root_moves(s, pos, allowed, best_wdl);
   }
   const int32_t mate_score = mate_target(limits);
   const bool on_clock = clocked(limits);
@@ -552,94 +275,94 @@ void run_search(Position& pos, const SearchLimits& limits, int threads) {
   // line as soon as it is found. A level's own extra lines stay quiet.
   const bool several = multi_pv > 1;
 
-  search_plan.threads = threads;
-  search_plan.max_depth = max_depth;
-  search_plan.line_count = line_count;
-  search_plan.unlisted = unlisted;
-  std::memcpy(search_plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
-  search_plan.allowed = allowed;
-  search_plan.keeping = keeping;
-  search_plan.best_wdl = best_wdl;
-  search_plan.infinite = limits.infinite != 0;
-  prepare_thread(t);
-  if (time_budget.node_limit) t.node_check = 0;  // the first look sets the next
-  for (std::atomic<int32_t>& n : search_state.searching) n.store(0, std::memory_order_relaxed);
-  search_state.last_depth_done.store(false, std::memory_order_relaxed);
+  s.plan.threads = threads;
+  s.plan.max_depth = max_depth;
+  s.plan.line_count = line_count;
+  s.plan.unlisted = unlisted;
+  std::memcpy(s.plan.unlisted_moves, unlisted_list.moves, sizeof(Move) * unlisted);
+  s.plan.allowed = allowed;
+  s.plan.keeping = keeping;
+  s.plan.best_wdl = best_wdl;
+  s.plan.infinite = limits.infinite != 0;
+  prepare_thread(s, t);
+  if (s.budget.node_limit) t.node_check = 0;  // the first look sets the next
+  for (std::atomic<int32_t>& n : s.state.searching) n.store(0, std::memory_order_relaxed);
+  s.state.last_depth_done.store(false, std::memory_order_relaxed);
   if (threads > 1) {
     for (int i = 1; i < threads; ++i) {
       pool.threads[i]->nodes.store(0, std::memory_order_relaxed);
       pool.threads[i]->tb_hits.store(0, std::memory_order_relaxed);
     }
-    pool_start(JOB_SEARCH, threads);
+    pool_start_search(s, helper_search, threads);
   }
 
   int completed_depth = 0;
   Move last_printed = MOVE_NONE;
   int previous_line_count = 0;
   for (int depth = 1; depth <= max_depth; ++depth) {
-    if (search_stopped()) break;
-    const int k = search_depth(t, depth, previous_line_count, last_printed);
+    if (search_stopped(s)) break;
+    const int k = search_depth(s, t, depth, previous_line_count, last_printed);
     const bool complete = k == line_count;
     if (complete) {
       if (several) {
-        sort_lines(t.pos, t.lines, line_count);
-        for (int j = 0; j < line_count; ++j) print_line(t.pos, depth, j, t.lines[j]);
+        sort_lines(s, t.pos, t.lines, line_count);
+        for (int j = 0; j < line_count; ++j) print_line(s, t.pos, depth, j, t.lines[j]);
       }
-      std::memcpy(completed_lines, t.lines, sizeof(RootLine) * line_count);
+      std::memcpy(s.completed_lines, t.lines, sizeof(RootLine) * line_count);
       completed_depth = depth;
     } else if (several && completed_depth > 0) {
-      std::memcpy(t.lines, completed_lines, sizeof(RootLine) * line_count);
+      std::memcpy(t.lines, s.completed_lines, sizeof(RootLine) * line_count);
     }
     previous_line_count = line_count;
     if (t.lines[0].pv_length == 0) break;
-    search_state.best_move = t.lines[0].first_move;
+    s.state.best_move = t.lines[0].first_move;
     bool verdict;
-    const int32_t best_score = reported_score(t.pos, t.lines[0], verdict);
+    const int32_t best_score = reported_score(s, t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
-    if (on_clock && complete && mate_settled(best_score, depth)) break;
-    if (elapsed_ms() >= time_budget.soft_limit) break;
-    if (time_budget.node_limit && pool_nodes(threads) >= time_budget.node_limit) break;
-    if (search_state.read_input) poll_input();
-    if (search_stopped()) break;
+    if (on_clock && complete && mate_final(best_score)) break;
+    if (budget_elapsed_ms(s.budget) >= s.budget.soft_limit) break;
+    if (s.budget.node_limit && pool_nodes(threads) >= s.budget.node_limit) break;
+    if (s.state.read_input) s.input.poll(s);
+    if (search_stopped(s)) break;
   }
   // Decided before the helpers are told to stop, which sets the same flag as a stop from
   // the interface.
-  const bool hold = limits.infinite && !search_stopped();
+  const bool hold = limits.infinite && !search_stopped(s);
   if (threads > 1) {
-    search_state.stop = true;
+    s.state.stop = true;
     pool_wait();
   }
-  search_state.nodes = pool_nodes(threads);
+  s.state.nodes = pool_nodes(threads);
 
   const RootLine* played = t.lines;
   if (level.active && completed_depth > 0) {
-    const int k = level_choose_line(completed_lines, line_count, level);
-    played = completed_lines + k;
-    search_state.best_move = played->first_move;
+    const int k = level_choose_line(s.completed_lines, line_count, level);
+    played = s.completed_lines + k;
+    s.state.best_move = played->first_move;
     int32_t glance = 0;
     const Move lapse = level_lapses(level) ? level_glance_move(pos, allowed, t.eval, glance) : MOVE_NONE;
     // The last info line names the move played, so that the interface shows its line.
     if (lapse != MOVE_NONE && lapse != played->first_move) {
-      search_state.best_move = lapse;
+      s.state.best_move = lapse;
       played = nullptr;
-      print_info(pos, 1, 0, glance, &lapse, 1);
+      print_info(s, pos, 1, 0, glance, &lapse, 1);
     } else if (played->first_move != last_printed) {
-      print_line(pos, completed_depth, k, *played);
+      print_line(s, pos, completed_depth, k, *played);
     }
   } else if (threads > 1 && t.completed_depth > 0) {
     // A deeper line, or another move, than the main thread printed last: the last info line
     // is the one played, with the selective depth of all the threads.
-    const SearchThread& best = best_thread(threads, BEST_MOVE_RULE);
+    const SearchThread& best = best_thread(s, BEST_MOVE_RULE);
     const bool other = best.completed_depth > t.completed_depth || best.lines[0].first_move != t.lines[0].first_move;
     if (&best != &t && other) {
       for (int i = 1; i < threads; ++i)
         if (pool.threads[i]->seldepth > t.seldepth) t.seldepth = pool.threads[i]->seldepth;
       played = best.lines;
-      search_state.best_move = played->first_move;
-      print_line(pos, best.completed_depth, 0, *played);
+      s.state.best_move = played->first_move;
+      print_line(s, pos, best.completed_depth, 0, *played);
     }
   }
-  if (search_state.best_move == MOVE_NONE) search_state.best_move = allowed.moves[0];
-  if (hold) search_state.pondering = true;
-  answer_bestmove(pos, search_state.best_move, played);
+  if (s.state.best_move == MOVE_NONE) s.state.best_move = allowed.moves[0];
+  if (hold) s.state.pondering = true;
+  answer_bestmove(s, pos, s.state.best_move, played);
 }

@@ -1,4 +1,6 @@
-// Iterative deepening with MultiPV lines, aspiration windows and info reporting.
+// Iterative deepening with MultiPV lines and aspiration windows: the root lines a search
+// records, the window rules, and the helpers' part in a search. The reporting of the
+// lines is search/report.h's, the tables' root search/root_tablebase.h's.
 #pragma once
 
 #include <cstdint>
@@ -44,33 +46,10 @@ constexpr int64_t CURRMOVE_AFTER_MS = 1000;
 // table are sized for it.
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
-// What the threads of one search share: set by the main thread before the helpers wake,
-// and only read while they search.
-struct SearchPlan {
-  const Position* root;  // the command loop's position, which no thread changes meanwhile
-  int32_t threads;  // taking part, the main thread included
-  int32_t max_depth;
-  int32_t line_count;
-  // Root moves kept out of the whole search (searchmoves, a level's screen); every
-  // thread's exclusion list begins with them.
-  int32_t unlisted;
-  Move unlisted_moves[MAX_MOVES];
-  // The root moves the search may play; at a root the tables rank, the first keeping lines
-  // take only those of them whose verdict is best_wdl.
-  MoveList allowed;
-  int32_t keeping;
-  int32_t best_wdl;
-  bool infinite;  // go infinite: only a stop ends the search, however deep it got
-};
-
-extern SearchPlan search_plan;
-
-// Which thread's line 0 gives bestmove when several searched: the main thread's; that of
-// the thread that completed the deepest iteration (the main thread's among equals); or a
-// vote, which weighs each thread's move by the depth it completed and by how far its score
-// lies above the worst.
-enum BestMoveRule : int32_t { BEST_OF_MAIN_THREAD, BEST_OF_DEEPEST, BEST_BY_VOTE };
-constexpr BestMoveRule BEST_MOVE_RULE = BEST_OF_DEEPEST;
+// The MultiPV option: number of principal lines per iteration, 1..256.
+extern int32_t multi_pv;
+// The Ponder option: bestmove then also names the reply the interface may ponder on.
+extern bool ponder_enabled;
 
 // ---- Functions -------------------------------------------------------------
 
@@ -79,27 +58,9 @@ AspirationWindow aspiration_window(int32_t prev);
 bool widen_window(AspirationWindow& w, int32_t score);
 
 struct SearchThread;
+struct SharedSearch;
 
-// A helper's whole part in a search: it copies the root, deepens on its own like the main
-// thread but prints nothing, and returns when the main thread sets the stop flag or its
-// last depth is done.
-void helper_search(SearchThread& t);
-
-// The thread whose line 0 a search of that many threads plays by the rule, once they have
-// all finished; the main thread when it alone searched or several lines were asked for.
-const SearchThread& best_thread(int threads, BestMoveRule rule);
-
-// The one bestmove line of a search: "bestmove best", with "ponder <reply>" when the
-// Ponder option is on and a reply is known; line is the principal line best came from, or
-// null. While the interface still ponders, it first waits for ponderhit or stop.
-void answer_bestmove(Position& pos, Move best, const RootLine* line);
-
-// One "info depth ..." line for MultiPV line line_index, flushed; pos is the root, whose
-// castling rules give the moves' text. verdict: the score is a tablebase verdict, whose
-// win/draw/loss chances are certain.
-void print_info(const Position& pos, int depth, int line_index, int32_t score, const Move* pv, int pv_length,
-                bool verdict = false);
-
-// "info currmove" for the root move number (from 1) being searched, once the search has
-// run for CURRMOVE_AFTER_MS. pos may have the move made: its castling rules are the root's.
-void report_root_move(const Position& pos, Move m, int number);
+// A helper's whole part in the search s: it copies the root, deepens on its own like the
+// main thread but prints nothing, and returns when the main thread sets the stop flag or
+// its last depth is done.
+void helper_search(SharedSearch& s, SearchThread& t);

@@ -3,8 +3,8 @@
 
 #include "search/level.h"
 
-bool limit_strength = false;
-int32_t level_elo = LEVEL_ELO_DEFAULT;
+bool limit_strength;
+int32_t level_elo;
 
 namespace {
 

@@ -32,7 +32,7 @@ struct SearchLimits {
   int32_t leave_input;
 };
 
-// What the threads of a search share. Only the main thread writes it; the others read stop.
+// Where a search stands. Only the main thread writes it; the others read stop.
 struct SearchState {
   // Set by the clock, the node limit, stop or quit, and by the main thread to end its
   // helpers. Every thread reads it at every node.
@@ -51,18 +51,17 @@ struct SearchState {
   std::atomic<bool> last_depth_done;
 };
 
-extern SearchState search_state;
-
-inline bool search_stopped() { return search_state.stop.load(std::memory_order_relaxed); }
-
-// The MultiPV option: number of principal lines per iteration, 1..256.
-extern int32_t multi_pv;
-// The Ponder option: bestmove then also names the reply the interface may ponder on.
-extern bool ponder_enabled;
-
 // ---- Functions -------------------------------------------------------------
 
+struct SharedSearch;
+
 // Searches pos within the limits on that many threads (at most the pool's size), prints
-// info lines and exactly one bestmove line. pos stays as it was; each thread searches a
-// copy of its own.
-void run_search(Position& pos, const SearchLimits& limits, int threads = 1);
+// info lines and exactly one bestmove line; s is the record the threads share, and holds
+// the result (state.best_move, state.nodes) afterwards. pos stays as it was; each thread
+// searches a copy of its own.
+void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int threads = 1);
+
+// The state of s set for a search within the limits: not stopped, quiet or pondering as
+// the limits say, nothing found yet. run_search begins so; an answer given without a
+// search (a book move) begins so too, so that it never reads the last search's flags.
+void search_begin(SharedSearch& s, const SearchLimits& limits);

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "search/driver.h"
 #include "search/history.h"
 #include "search/tt.h"
 
@@ -45,10 +44,11 @@ static void run_job(SearchThread& t, PoolJob job, int parts) {
   uint64_t first, last;
   switch (job) {
     case JOB_SEARCH:
-      helper_search(t);
+      pool.search(*pool.shared, t);
       break;
     case JOB_CLEAR_HISTORY:
-      history_clear(t.history);
+      if (t.history_written) history_clear(t.history);
+      t.history_written = false;
       break;
     case JOB_ZERO_TABLE:
       table_share(t.index, parts, first, last);
@@ -71,7 +71,7 @@ static void helper_main(void* arg) {
     int parts;
     {
       std::unique_lock<std::mutex> hold(pool.lock);
-      pool.wake.wait(hold, [&] {
+      pool.wake[t.index].wait(hold, [&] {
         return pool.job_serial != seen && t.index >= pool.job_first && t.index < pool.job_end;
       });
       seen = pool.job_serial;
@@ -97,11 +97,17 @@ static void start_job(PoolJob job, int first, int end, int parts) {
     pool.busy = end - first;
     ++pool.job_serial;
   }
-  pool.wake.notify_all();
+  for (int i = first; i < end; ++i) pool.wake[i].notify_one();
 }
 
 void pool_start(PoolJob job, int count) {
   if (count > 1) start_job(job, 1, count, count);
+}
+
+void pool_start_search(SharedSearch& s, void (*search)(SharedSearch& s, SearchThread& t), int count) {
+  pool.search = search;
+  pool.shared = &s;
+  pool_start(JOB_SEARCH, count);
 }
 
 void pool_wait() {

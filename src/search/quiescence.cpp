@@ -15,11 +15,15 @@
 // Below every exchange value, and far enough from the type's end that no sum overflows.
 constexpr int32_t SEE_NEVER_SEARCHED = INT32_MIN / 2;
 
-int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply) {
+int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply) {
   Position& pos = t.pos;
   frame->pv_length = 0;
-  if (search_stopped()) return 0;
-  t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (search_stopped(shared)) return 0;
+  const uint64_t count = t.nodes.load(std::memory_order_relaxed) + 1;
+  t.nodes.store(count, std::memory_order_relaxed);
+  // The clock and the input are due here as often as in the node above: most nodes of a
+  // search are these. A helper's threshold is never reached.
+  if (count >= t.next_poll) poll_limits(shared, t, count);
   if (ply > t.seldepth) t.seldepth = ply;
 
   const int stand_pat = evaluate(pos, t.eval);
@@ -67,9 +71,9 @@ int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply
       search_unmake(pos, t.eval.nnue, m);
       continue;
     }
-    const int score = -quiescence(t, frame + 1, -beta, -alpha, ply + 1);
+    const int score = -quiescence(shared, t, frame + 1, -beta, -alpha, ply + 1);
     search_unmake(pos, t.eval.nnue, m);
-    if (search_stopped()) return 0;
+    if (search_stopped(shared)) return 0;
 
     if (score > best_score) {
       best_score = score;

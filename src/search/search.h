@@ -5,7 +5,6 @@
 
 #include "core/types.h"
 #include "position/position.h"
-#include "search/timeman.h"
 
 // ---- Data ------------------------------------------------------------------
 
@@ -38,9 +37,6 @@ struct RootExclusion {
   Move moves[MAX_MOVES];
 };
 
-// The limits of the running search; only the main thread reads and changes them.
-extern TimeBudget time_budget;
-
 // Pruning margins, in centipawns.
 constexpr int RFP_MAX_DEPTH = 8;
 constexpr int RFP_MARGIN = 90;
@@ -56,7 +52,7 @@ constexpr int FUTILITY_MARGIN_IMPROVING = 175;
 constexpr int LMP_MAX_DEPTH = 6;
 constexpr int SINGULAR_MIN_DEPTH = 8;
 constexpr int QS_DELTA_MARGIN = 200;
-// Nodes between two looks at the clock and the input.
+// Nodes of the main thread between two looks at the clock and the input.
 constexpr uint64_t POLL_INTERVAL = 1024;
 
 // ---- Functions -------------------------------------------------------------
@@ -64,11 +60,17 @@ constexpr uint64_t POLL_INTERVAL = 1024;
 void init_reduction_table();
 
 struct SearchThread;
+struct SharedSearch;
 
-// Fail-soft negamax from the side to move of the thread's position; leaves the node's pv
-// in frame, one of the thread's frames.
-int alpha_beta(SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node, int ply);
-int quiescence(SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply);
+// Fail-soft negamax from the side to move of the thread's position, one of the threads of
+// the search s; leaves the node's pv in frame, one of the thread's frames.
+int alpha_beta(SharedSearch& s, SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node,
+               int ply);
+int quiescence(SharedSearch& s, SearchThread& t, SearchFrame* frame, int alpha, int beta, int ply);
+
+// The main thread's look at the clock, the input and the helpers' progress, due every
+// POLL_INTERVAL of its own nodes (own is its count) from both node procedures.
+void poll_limits(SharedSearch& shared, SearchThread& t, uint64_t own);
 
 // Late-move reduction of a quiet move, history correction included, never below 0.
 int lmr_reduction(int depth, int move_count, bool pv_node, bool improving, int32_t history_score);

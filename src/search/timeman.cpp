@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-int32_t move_overhead_ms = 0;
+int32_t move_overhead_ms;
 LagWatch lag_watch = {false, 0, 0, 0, 0, 0, -1, 0, 0};
 
 // Moves still expected in the game, by remaining time: short clocks plan for many moves

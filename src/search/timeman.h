@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "position/position.h"
 #include "search/limits.h"
 
@@ -78,3 +79,6 @@ int32_t planned_overhead();
 // The interface's move was the predicted one: the clock limits start now, elapsed ms after
 // the search began.
 void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed);
+
+// Milliseconds since the budget's search started.
+inline int64_t budget_elapsed_ms(const TimeBudget& budget) { return static_cast<int64_t>(now_ms() - budget.start); }

@@ -5,7 +5,7 @@
 
 #include "core/types.h"
 
-bool show_wdl = false;
+bool show_wdl;
 
 // Fitted by training/wdl_fit.py to 38390 scored positions (46.5% drawn), mean log loss 0.6789.
 const double WDL_A[4] = {372.093, -892.647, 963.977, -343.335};

@@ -63,6 +63,12 @@ bool tb_root_move(Position& pos, Move* out, int* wdl = nullptr);
 // do not hold the position (or it has no legal move).
 bool tb_rank_root(Position& pos, TbRootRanking& out);
 
+// Whether the tables may hold pos: they know nothing of castling, and hold nothing beyond
+// their piece count.
+inline bool tb_covers(const Position& pos) {
+  return tb_piece_limit && !pos.castling && popcount(pos.occupied) <= tb_piece_limit;
+}
+
 // The verdict as the fifty-move rule option wants it: without the rule a cursed win is a
 // win and a blessed loss a loss.
 inline int tb_verdict(int wdl) {

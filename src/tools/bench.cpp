@@ -9,6 +9,7 @@
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "search/thread.h"
 #include "search/tt.h"
 
 const char* const BENCH_FENS[BENCH_POSITION_COUNT] = {
@@ -24,8 +25,10 @@ void run_bench(int depth) {
   pool_prefault_table();
   const uint64_t t0 = now_ms();
   uint64_t total = 0;
-  // The benchmark's own position: the command loop's current one stays as it is.
+  // The benchmark's own position and search, which reads no input: the command loop's
+  // stay as they are, and a stop or quit typed behind it waits for the loop.
   static Position pos;
+  static SharedSearch search;
   for (const char* fen : BENCH_FENS) {
     set_fen(pos, fen);
     history_clear(main_thread().history);
@@ -34,8 +37,8 @@ void run_bench(int depth) {
     limits.depth = depth;
     limits.leave_input = 1;
     // One thread whatever the Threads option says: the node count is the signature.
-    run_search(pos, limits, 1);
-    total += search_state.nodes;
+    run_search(search, pos, limits, 1);
+    total += search.state.nodes;
   }
   const int64_t elapsed = static_cast<int64_t>(now_ms() - t0);
   const uint64_t nps = elapsed > 0 ? total * 1000 / static_cast<uint64_t>(elapsed) : 0;

@@ -3,23 +3,15 @@
 
 #include "eval/eval.h"
 #include "eval/pst.h"
+#include "search/new_game.h"
 #include "search/pool.h"
 #include "search/random.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "uci/input.h"
 #include "uci/uci.h"
-
-void clear_search_tables() {
-  pool_clear_table();
-  pool_clear_history();
-}
-
-void new_game(Position& pos) {
-  clear_search_tables();
-  set_fen(pos, START_FEN);
-}
 
 void refresh_pst_total(Position& pos) {
   Score total = 0;
@@ -48,7 +40,7 @@ static void run_isready(const char*, Position&) {
 static void run_newgame(const char*, Position& pos) { new_game(pos); }
 static void run_position(const char* line, Position& pos) { cmd_position(line, pos); }
 static void run_go(const char* line, Position& pos) { cmd_go(line, pos); }
-static void run_stop(const char*, Position&) { search_state.stop = true; }
+static void run_stop(const char*, Position&) { command_search().state.stop = true; }
 // A Style change rebuilds the tables under the current position, whose running score must
 // then be summed again for make and unmake to keep it exact.
 static void run_setoption(const char* line, Position& pos) {

@@ -6,10 +6,17 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/pool.h"
+#include "search/report.h"
 #include "search/timeman.h"
+#include "search/thread.h"
 #include "tools/perft.h"
 #include "uci/input.h"
 #include "uci/uci.h"
+
+// The search every go of the command loop runs on. Static storage: the record is large.
+static SharedSearch command_record;
+
+SharedSearch& command_search() { return command_record; }
 
 // Each parameter writes its own field with that field's type, so a field can change its
 // type without the parser writing past it.
@@ -81,17 +88,19 @@ void cmd_go(const char* line, Position& pos) {
     return;
   }
   SearchLimits limits = parse_go(line, pos);
+  SharedSearch& s = command_record;
+  s.input = COMMAND_INPUT;
   lag_watch_go(lag_watch, limits, pos, now_ms());
   // The book knows nothing of a restricted root or of mates; an analysis wants a search.
   if (own_book && !limits.infinite && !limits.searchmoves_given && limits.mate <= 0) {
     Move m = book_probe(pos);
     if (m != MOVE_NONE) {
-      search_state.pondering = limits.ponder != 0;
+      search_begin(s, limits);
       // Tells the interface why this move comes without a score.
       std::printf("info string book move %s\n", move_to_uci(pos, m));
-      answer_bestmove(pos, m, nullptr);
+      answer_bestmove(s, pos, m, nullptr);
       return;
     }
   }
-  run_search(pos, limits, pool.size);
+  run_search(s, pos, limits, pool.size);
 }

@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "search/limits.h"
-#include "search/search.h"
+#include "search/thread.h"
 #include "search/timeman.h"
 #include "uci/input.h"
 
@@ -22,12 +22,12 @@ void input_search_answered() {
 
 // The predicted move was played: the go's clock limits start now. Limits that have
 // already passed (a tiny move time) end the search at once.
-static void ponderhit() {
-  if (!search_state.pondering) return;  // nothing to start for a search that is no ponder
-  search_state.pondering = false;
-  const int64_t elapsed = static_cast<int64_t>(now_ms() - time_budget.start);
-  start_clock_at_ponderhit(time_budget, elapsed);
-  if (elapsed >= time_budget.hard_limit) search_state.stop = true;
+static void ponderhit(SharedSearch& s) {
+  if (!s.state.pondering) return;  // nothing to start for a search that is no ponder
+  s.state.pondering = false;
+  const int64_t elapsed = budget_elapsed_ms(s.budget);
+  start_clock_at_ponderhit(s.budget, elapsed);
+  if (elapsed >= s.budget.hard_limit) s.state.stop = true;
 }
 
 static bool is_control(const char* line) {
@@ -40,9 +40,9 @@ static void answer_isready() {
   std::fflush(stdout);
 }
 
-static void act_on_stop() {
-  search_state.stop = true;
-  search_state.pondering = false;
+static void act_on_stop(SharedSearch& s) {
+  s.state.stop = true;
+  s.state.pondering = false;
   stop_read = true;
 }
 
@@ -51,7 +51,7 @@ static void act_on_stop() {
 // among them acts now, since the search cannot wait for the queue to drain. A control
 // that was answered here is blanked out (a line of CRs reads as an empty line), so that it
 // is not answered twice; quit stays, to end the program in its place.
-static void act_on_buffered_controls() {
+static void act_on_buffered_controls(SharedSearch& s) {
   InputBuffer& in = input_buffer;
   char* p = in.bytes + in.begin;
   char* end = in.bytes + in.end;
@@ -63,13 +63,13 @@ static void act_on_buffered_controls() {
     const std::string_view word(p, n);
     bool answered = true;
     if (word == "stop") {
-      act_on_stop();
+      act_on_stop(s);
     } else if (word == "quit") {
-      search_state.stop = true;
-      search_state.pondering = false;
+      s.state.stop = true;
+      s.state.pondering = false;
       answered = false;
     } else if (word == "ponderhit") {
-      ponderhit();
+      ponderhit(s);
     } else if (word == "isready" && !stop_read) {
       answer_isready();
     } else {
@@ -83,7 +83,7 @@ static void act_on_buffered_controls() {
 // The reader is full behind a full queue: nothing more can be read, and a stop behind the
 // flood would never be seen. So lines go from the front until half the reader is free,
 // the controls among them kept in the slots the queue holds for them.
-static void drop_flooded_lines(char* line) {
+static void drop_flooded_lines(SharedSearch& s, char* line) {
   InputBuffer& in = input_buffer;
   while (in.end - in.begin > INPUT_BUFFER_SIZE / 2) {
     const int len = take_line(line);
@@ -93,9 +93,9 @@ static void drop_flooded_lines(char* line) {
       if (std::strcmp(line, "quit") == 0 || stop_read)
         pending_push_control(line);
       else if (std::strcmp(line, "stop") == 0)
-        act_on_stop();
+        act_on_stop(s);
       else if (std::strcmp(line, "ponderhit") == 0)
-        ponderhit();
+        ponderhit(s);
       else
         answer_isready();
       continue;
@@ -109,26 +109,26 @@ static void drop_flooded_lines(char* line) {
   }
 }
 
-static void poll_behind_full_queue(char* line) {
+static void poll_behind_full_queue(SharedSearch& s, char* line) {
   const InputBuffer& in = input_buffer;
   // Scanned at every poll: a full queue is rare and lasts until the search ends.
   input_fill(false);
-  act_on_buffered_controls();
+  act_on_buffered_controls(s);
   if (in.end - in.begin >= INPUT_BUFFER_SIZE) {
-    drop_flooded_lines(line);
+    drop_flooded_lines(s, line);
     input_fill(false);
-    act_on_buffered_controls();
+    act_on_buffered_controls(s);
   }
   // Input has ended: the lines behind the queue are all there will be, and only a stop
   // among them could have ended a search that waits for one.
-  if (in.at_end && (time_budget.until_stopped || search_state.pondering)) search_state.stop = true;
+  if (in.at_end && (s.budget.until_stopped || s.state.pondering)) s.state.stop = true;
 }
 
-void poll_input() {
+void poll_input(SharedSearch& s) {
   static char line[LINE_SIZE];
   for (;;) {
     if (!pending_has_room()) {
-      poll_behind_full_queue(line);
+      poll_behind_full_queue(s, line);
       return;
     }
     int len = take_line(line);
@@ -137,22 +137,22 @@ void poll_input() {
       // Once input has ended no stop or ponderhit can ever arrive: a search that only
       // they could end would run on long after its interface is gone, so it ends here.
       if (input_buffer.at_end && input_buffer.begin == input_buffer.end &&
-          (time_budget.until_stopped || search_state.pondering))
-        search_state.stop = true;
+          (s.budget.until_stopped || s.state.pondering))
+        s.state.stop = true;
       return;
     }
     if (len == 0) continue;
     if (stop_read) {
       pending_push(line);
     } else if (std::strcmp(line, "stop") == 0) {
-      act_on_stop();
+      act_on_stop(s);
     } else if (std::strcmp(line, "ponderhit") == 0) {
-      ponderhit();
+      ponderhit(s);
     } else if (std::strcmp(line, "isready") == 0) {
       answer_isready();
     } else if (std::strcmp(line, "quit") == 0) {
-      search_state.stop = true;
-      search_state.pondering = false;
+      s.state.stop = true;
+      s.state.pondering = false;
       pending_push("quit");
     } else {
       pending_push(line);
@@ -177,10 +177,10 @@ bool input_holds_stop() {
   return false;
 }
 
-void wait_for_ponder_end() {
+void wait_for_ponder_end(SharedSearch& s) {
   for (;;) {
-    poll_input();
-    if (!search_state.pondering) return;
+    poll_input(s);
+    if (!s.state.pondering) return;
     const InputBuffer& in = input_buffer;
     // At the end of input nobody is left to send ponderhit or stop.
     if (in.at_end && in.begin == in.end) return;
@@ -189,3 +189,5 @@ void wait_for_ponder_end() {
     if (!input_fill(true)) return;
   }
 }
+
+const SearchInput COMMAND_INPUT = {poll_input, wait_for_ponder_end, input_search_answered};

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "search/thread.h"
 
 // ---- Data ------------------------------------------------------------------
 
@@ -36,13 +37,16 @@ extern PendingLines pending_lines;
 
 // ---- Functions -------------------------------------------------------------
 
-// Reads what is already waiting on standard input during a search: stop and quit set the
-// stop flag, ponderhit starts the clock of a ponder search, isready is answered at once,
-// every other line is queued, and so is every line after a stop. Never blocks. Behind a
-// full queue lines wait in the reader, but the controls among them act; once the reader
-// too is full, the other lines are dropped (with one info string) so that a stop or quit
-// behind them is still seen.
-void poll_input();
+// What a search driven through standard input is given (the three functions below).
+extern const SearchInput COMMAND_INPUT;
+
+// Reads what is already waiting on standard input during the search s: stop and quit set
+// its stop flag, ponderhit starts the clock of a ponder search, isready is answered at
+// once, every other line is queued, and so is every line after a stop. Never blocks.
+// Behind a full queue lines wait in the reader, but the controls among them act; once the
+// reader too is full, the other lines are dropped (with one info string) so that a stop or
+// quit behind them is still seen.
+void poll_input(SharedSearch& s);
 
 // Whether a stop or quit line waits in the reader (after reading what can be read at once);
 // the lines stay where they are, for the command loop. For long commands that are no
@@ -55,7 +59,7 @@ void input_search_answered();
 // A search that ended while the interface still ponders: waits, blocking on input, until
 // ponderhit, stop or quit arrives (or input ends), answering isready and queuing other
 // lines as the poller does.
-void wait_for_ponder_end();
+void wait_for_ponder_end(SharedSearch& s);
 
 // Takes the next complete line out of the shared input buffer into out, which has room for
 // LINE_SIZE bytes, and removes its trailing CR and LF bytes. A line longer than

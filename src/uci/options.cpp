@@ -6,8 +6,9 @@
 #include "book/book.h"
 #include "eval/pst.h"
 #include "nnue/network.h"
+#include "search/driver.h"
 #include "search/level.h"
-#include "search/limits.h"
+#include "search/new_game.h"
 #include "search/pool.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -40,10 +41,9 @@ static void set_own_book(int32_t on, const char*) { own_book = on != 0; }
 // strings to the user, who learns so whether the file was a book.
 static void set_book_file(int32_t, const char* path) {
   if (book_load(path))
-    std::printf("info string book %s: %d %s, OwnBook on\n", path, book_entry_count(),
-                book_entry_count() == 1 ? "entry" : "entries");
+    std::printf("info string book %s: %d %s\n", path, book_entry_count(), book_entry_count() == 1 ? "entry" : "entries");
   else
-    std::printf("info string book %s: not a readable Polyglot book, OwnBook off\n", path);
+    std::printf("info string book %s: not a readable Polyglot book, no book\n", path);
   std::fflush(stdout);
 }
 
@@ -129,8 +129,7 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"MultiPV", OPTION_SPIN, 1, nullptr, 1, MULTI_PV_MAX, nullptr, set_multi_pv, "1..256 principal lines"},
     {"OwnBook", OPTION_CHECK, 0, nullptr, 0, 0, nullptr, set_own_book, "true, false: answer from the opening book"},
     {"BookFile", OPTION_STRING, 0, "champions.bin", 0, 0, nullptr, set_book_file,
-     "a Polyglot book file, loaded when the option is set (which also switches `OwnBook` on when the file "
-     "could be read)"},
+     "a Polyglot book file, loaded when the option is set; `OwnBook` decides whether it is played from"},
     {"Style", OPTION_COMBO, STYLE_PESTO, nullptr, 0, 0, STYLE_VARS, set_style,
      "`PeSTO`, `Linear`: the hand-made evaluation's parameter sets; `NNUE`: the network, the strongest"},
     {"SyzygyPath", OPTION_STRING, 0, "<empty>", 0, 0, nullptr, set_syzygy_path,
@@ -269,6 +268,17 @@ static bool option_number(const EngineOption& o, const char* value, int32_t& num
     default:
       number = 0;
       return true;
+  }
+}
+
+// Only the values: a string option's default names what the engine has before any
+// setoption (no book, no tables, the embedded network), which start-up sets up itself, and
+// a button does nothing until pressed.
+void apply_option_defaults() {
+  for (int i = 0; i < ENGINE_OPTION_COUNT; ++i) {
+    const EngineOption& o = ENGINE_OPTIONS[i];
+    if (o.apply && (o.type == OPTION_SPIN || o.type == OPTION_CHECK || o.type == OPTION_COMBO))
+      o.apply(o.default_value, "");
   }
 }
 

@@ -39,3 +39,8 @@ SetoptionFields split_setoption(const char* line);
 
 // The option with this name (length bytes, any ASCII case), or null.
 const EngineOption* find_option(const char* name, size_t length);
+
+// Gives every number, check and combo option its default, as if set by setoption: the
+// values start from the table's defaults alone. Called at start-up, once the thread pool
+// exists.
+void apply_option_defaults();

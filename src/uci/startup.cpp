@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 #include "search/pool.h"
 #include "search/random.h"
 #include "search/tt.h"
@@ -12,7 +12,6 @@ void engine_startup() {
   // A GUI waits for each reply line; nothing may sit in a buffer.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   engine_setup();
-  tt_resize(HASH_DEFAULT_MIB);
   random_seed(random_startup_seed());
 }
 

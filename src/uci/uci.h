@@ -42,8 +42,10 @@ constexpr int HISTORY_TRIM_KEEP = 256;
 
 // ---- Functions -------------------------------------------------------------
 
-// The engine's tables (engine_setup), the transposition table at the default Hash, the
-// random seed, and standard output unbuffered.
+struct SharedSearch;
+
+// The engine's tables and the options' defaults (engine_setup), the random seed, and
+// standard output unbuffered.
 void engine_startup();
 // Frees the transposition table at exit.
 void engine_shutdown();
@@ -64,11 +66,10 @@ Move legal_move_from_text(Position& pos, const char* token);
 // The go parameters; searchmoves are looked up among the legal moves of pos.
 SearchLimits parse_go(const char* line, Position& pos);
 void cmd_go(const char* line, Position& pos);
+// The record of the command loop's searches, on which every go runs.
+SharedSearch& command_search();
 void cmd_setoption(const char* line);
 void print_uci_block();
-void new_game(Position& pos);
-// Empties the transposition table and the history, killer and counter-move tables.
-void clear_search_tables();
 
 void cmd_display(const Position& pos);
 void cmd_dupcheck(const Position& pos);

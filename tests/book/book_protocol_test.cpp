@@ -29,7 +29,7 @@ TEST(BookProtocol, RealBookAnswersAtOnceAndLoadFailureSwitchesItOff) {
   std::string said;
   ASSERT_TRUE(engine_read_line(e, said));
   EXPECT_EQ(said.rfind("info string book " + path + ": ", 0), 0u) << said;
-  EXPECT_NE(said.find(" entries, OwnBook on"), std::string::npos) << said;
+  EXPECT_NE(said.find(" entries"), std::string::npos) << said;
   engine_send(e, "setoption name OwnBook value true");
   const char* fens[] = {START_FEN, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"};
   for (const char* fen : fens) {
@@ -46,7 +46,7 @@ TEST(BookProtocol, RealBookAnswersAtOnceAndLoadFailureSwitchesItOff) {
   // A file that is no book leaves the engine without one: go searches again.
   engine_send(e, "setoption name BookFile value " + path + ".missing");
   ASSERT_TRUE(engine_read_line(e, said));
-  EXPECT_EQ(said, "info string book " + path + ".missing: not a readable Polyglot book, OwnBook off");
+  EXPECT_EQ(said, "info string book " + path + ".missing: not a readable Polyglot book, no book");
   engine_send(e, "setoption name OwnBook value true");
   engine_send(e, "position startpos");
   engine_send(e, "go depth 1");

@@ -56,12 +56,17 @@ std::string write_book(const std::string& name, const std::vector<RawEntry>& ent
   return path;
 }
 
-// Every test leaves the engine as it starts: no book and OwnBook off.
+// The tests play from their books with OwnBook on, and leave the engine as it starts: no
+// book and OwnBook off.
 class BookTest : public testing::Test {
  protected:
-  void SetUp() override { engine_setup(); }
+  void SetUp() override {
+    engine_setup();
+    own_book = true;
+  }
   void TearDown() override {
     book_load("");
+    own_book = false;
     for (const std::string& p : files_) std::remove(p.c_str());
   }
   std::string book(const std::string& name, const std::vector<RawEntry>& entries) {
@@ -122,9 +127,7 @@ TEST_F(BookTest, RejectsFilesThatAreNoBook) {
   write_bytes(odd33, std::vector<unsigned char>(33, 0x11));
   for (const std::string& bad : {empty, short15, odd33, temp_file("missing.bin"), testing::TempDir(), std::string()}) {
     ASSERT_TRUE(book_load(good.c_str()));
-    ASSERT_TRUE(own_book);
     EXPECT_FALSE(book_load(bad.c_str())) << bad;
-    EXPECT_FALSE(own_book) << bad;
     EXPECT_EQ(book_entry_count(), 0) << bad;
   }
 }
@@ -137,8 +140,7 @@ TEST_F(BookTest, FailedLoadAfterGoodOneLeavesNoBook) {
   EXPECT_EQ(std::string(move_to_uci(book_probe(pos))), "e2e4");
 
   EXPECT_FALSE(book_load(temp_file("not-there.bin").c_str()));
-  own_book = true;  // even with the option forced on, there is nothing to play from
-  EXPECT_EQ(book_probe(pos), 0);
+  EXPECT_EQ(book_probe(pos), 0);  // OwnBook is on, and there is nothing to play from
 }
 
 // Polyglot keys describe standard chess, so Chess960 never asks the book, even in the
@@ -290,7 +292,6 @@ TEST_F(BookTest, RealBookGivesLegalBookMoves) {
   std::string path = real_book_path();
   if (path.empty()) GTEST_SKIP() << "no gnuchess book installed";
   ASSERT_TRUE(book_load(path.c_str()));
-  ASSERT_TRUE(own_book);
   const char* fens[] = {
       START_FEN,
       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",           // 1.e4

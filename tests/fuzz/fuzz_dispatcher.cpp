@@ -21,6 +21,7 @@
 #include "nnue/nnue.h"
 #include "platform/platform.h"
 #include "position/position.h"
+#include "search/new_game.h"
 #include "tablebase/tablebase.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -217,7 +218,8 @@ void reset_engine() {
   handle_command("setoption name UCI_LimitStrength value false", fuzz_pos);
   handle_command("setoption name UCI_Elo value 1500", fuzz_pos);
   handle_command("seed 0", fuzz_pos);  // a level's choices replay with the input
-  book_load("");  // no file of that name: drops any book and switches OwnBook off
+  book_load("");  // no file of that name: drops any book
+  handle_command("setoption name OwnBook value false", fuzz_pos);
   // An empty path would leave the library's old table count behind (it returns before
   // resetting it) over freed tables; a directory without tables resets it to 0.
   if (tb_piece_limit != 0) handle_command("setoption name SyzygyPath value no-such-syzygy-dir", fuzz_pos);

@@ -97,6 +97,32 @@ TEST_F(Analysis, AMateTheSearchSeesIsReportedAsMateInATableRoot) {
 
 // A won table ending searched with a restricted root reported mate 45 with a line that did
 // not mate, and the next search read it back from the hash table at depth 1.
+// python-chess analyses to a fixed depth (Limit(depth=20)), other GUIs to a node count or
+// a time: each searches a table root as go infinite does, within its limit; only clocked
+// play takes the tables' move at once.
+TEST_F(Analysis, AFixedDepthNodeCountOrMoveTimeSearchesATableRoot) {
+  start();
+  with_tables();
+  send("position fen 8/8/8/4k3/8/8/1R6/K7 w - - 0 1");
+  for (const char* go : {"go depth 8", "go nodes 30000", "go movetime 300"}) {
+    send(go);
+    const std::vector<std::string> info = info_lines_of(until("bestmove "));
+    ASSERT_FALSE(info.empty()) << go;
+    EXPECT_GE(std::stoi(info_field(info.back(), "depth")), 4) << go;
+    // The table's win, or a mate once the line shows one.
+    const std::string score = score_of(info.back());
+    EXPECT_TRUE(score == "cp 20000" || (score.rfind("mate ", 0) == 0 && std::stoi(score.substr(5)) > 0))
+        << go << ": " << info.back();
+  }
+  send("go depth 8");
+  EXPECT_EQ(info_field(info_lines_of(until("bestmove ")).back(), "depth"), "8");
+  send("go wtime 10000 btime 10000");
+  const std::vector<std::string> clocked = info_lines_of(until("bestmove "));
+  ASSERT_EQ(clocked.size(), 1u);
+  EXPECT_EQ(info_field(clocked[0], "tbhits"), "1");
+  quit();
+}
+
 TEST_F(Analysis, NoMateIsReportedThatItsLineDoesNotShow) {
   start();
   with_tables();

@@ -86,7 +86,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
   until("info string Syzygy tables");
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  send("go depth 3");
+  send("go wtime 10000 btime 10000");
   const std::string table_move = pv_first_move(next_line());
   until("bestmove ");
   const std::string other = table_move == "d1d8" ? "d1a4" : "d1d8";
@@ -94,7 +94,7 @@ TEST_F(GoLimits, SearchmovesBypassTheBookAndAForeignTablebaseMove) {
   const std::vector<std::string> lines = until("bestmove ");
   EXPECT_EQ(lines.back(), "bestmove " + other);
   EXPECT_EQ(info_lines_of(lines).size(), 3u);
-  send("go depth 3 searchmoves " + table_move + " " + other);
+  send("go wtime 10000 btime 10000 searchmoves " + table_move + " " + other);
   EXPECT_EQ(info_field(next_line(), "tbhits"), "1");
   EXPECT_EQ(next_line(), "bestmove " + table_move);
   quit();
@@ -140,6 +140,24 @@ TEST_F(GoLimits, MateSearchEndsOnAProvenMateOrAnotherLimit) {
   expect_no_bestmove_yet();
   send("stop");
   until("bestmove ");
+  quit();
+}
+
+// A proven mate in three (h5h1) stands from depth 5; the mate in two (h5h2) is found only
+// at depth 12. A clocked search must not settle for the longer one while it has time.
+TEST_F(GoLimits, AClockedSearchKeepsLookingForAShorterMate) {
+  start();
+  send("position fen 3r4/k2b4/p3p3/6pr/1P6/4qPp1/8/1K6 b - - 4 35");
+  send("go movetime 2000");
+  const std::vector<std::string> lines = until("bestmove ");
+  const std::vector<std::string> info = info_lines_of(lines);
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(info_field(info.back(), "score"), "mate") << info.back();
+  // The sanitizers' build is too slow to reach depth 12 in the time.
+  if (!SANITIZED_BUILD) {
+    EXPECT_EQ(info_field(info.back(), "mate"), "2") << info.back();
+    EXPECT_EQ(lines.back().substr(0, 13), "bestmove h5h2");
+  }
   quit();
 }
 

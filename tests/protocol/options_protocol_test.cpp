@@ -44,7 +44,7 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   ASSERT_TRUE(write_start_book(book));
   send("position startpos");
   send("setoption name bookfile value " + book);
-  EXPECT_EQ(next_line(), "info string book " + book + ": 1 entry, OwnBook on");
+  EXPECT_EQ(next_line(), "info string book " + book + ": 1 entry");
   send("setoption name OWNBOOK value False");
   send("go depth 1");
   EXPECT_EQ(next_line().rfind("info depth 1 ", 0), 0u);
@@ -76,7 +76,7 @@ TEST_F(OptionsProtocol, EveryOptionIsMatchedWholeIgnoringCase) {
   send("setoption name syzygypath value " + shared_path("syzygy"));
   EXPECT_EQ(next_line().rfind("info string Syzygy tables: 48 found", 0), 0u);
   send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  send("go depth 5");
+  send("go wtime 60000 btime 60000");
   EXPECT_EQ(info_field(next_line(), "tbhits"), "1");
   until("bestmove ");
   quit();

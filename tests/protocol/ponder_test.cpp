@@ -55,6 +55,7 @@ TEST_F(Ponder, NoBestmoveWhileTheGuiPondersHoweverTheSearchEnds) {
   start();
   send("setoption name SyzygyPath value " + shared_path("syzygy"));
   send("setoption name BookFile value " + book);
+  send("setoption name OwnBook value true");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.go);
     send(c.position);

@@ -331,7 +331,7 @@ TEST_F(Protocol, OwnBookAnswersWithoutSearchingUnlessInfinite) {
   ASSERT_TRUE(write_start_book(path));
   start();
   engine_send(engine_, "setoption name BookFile value " + path);
-  EXPECT_EQ(next_line(), "info string book " + path + ": 1 entry, OwnBook on");
+  EXPECT_EQ(next_line(), "info string book " + path + ": 1 entry");
   engine_send(engine_, "setoption name OwnBook value true");
   engine_send(engine_, "go depth 3");
   EXPECT_EQ(next_line(), "info string book move e2e4");

@@ -129,4 +129,27 @@ TEST_F(ThreadsProtocol, ThreadsChangeBetweenSearchesAndOneThreadSearchesAsAFresh
   quit();
 }
 
+// A GUI may offer many more threads than the machine has. The main thread must still keep
+// the clock, however many helpers share the processors with it.
+TEST_F(ThreadsProtocol, FarMoreThreadsThanProcessorsStillKeepTheClock) {
+  start();
+  send(std::string("setoption name Threads value ") + (SANITIZED_BUILD ? "64" : "1024"));
+  send("isready");
+  until("readyok");
+  for (int round = 0; round < 2; ++round)
+    for (const char* go : {"go movetime 200", "go wtime 500 btime 500"}) {
+      SCOPED_TRACE(go);
+      send("position startpos");
+      const int64_t sent = engine_clock_ms();
+      send(go);
+      until("bestmove ");
+      // 1024 threads all searching answered after 3 to 8 s, on a busy machine more; the
+      // bound leaves room for a machine that runs other tests meanwhile.
+      if (!SANITIZED_BUILD) {
+        EXPECT_LT(engine_clock_ms() - sent, 2000);
+      }
+    }
+  quit();
+}
+
 }  // namespace

@@ -17,36 +17,36 @@ class AlphaBeta : public SearchTest {};
 
 TEST_F(AlphaBeta, MatedAndStalematedScores) {
   Position mated = position_from(FOOLS_MATE);
-  EXPECT_EQ(alpha_beta(on(mated), frame_at(3), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 3), 3 - SCORE_MATE);
-  EXPECT_EQ(alpha_beta(on(mated), frame_at(3), 2, -100, -99, 0, 3), 3 - SCORE_MATE);
+  EXPECT_EQ(alpha_beta(shared(), on(mated), frame_at(3), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 3), 3 - SCORE_MATE);
+  EXPECT_EQ(alpha_beta(shared(), on(mated), frame_at(3), 2, -100, -99, 0, 3), 3 - SCORE_MATE);
   Position stale = position_from(STALEMATE);
-  EXPECT_EQ(alpha_beta(on(stale), frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+  EXPECT_EQ(alpha_beta(shared(), on(stale), frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
 }
 
 // Depth 2: from depth 3 on a late quiet move is reduced into quiescence, which does not
 // see mates; iterative deepening finds it at depth 2 first.
 TEST_F(AlphaBeta, FindsAMateInOne) {
   Position pos = position_from(BACK_RANK);
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(0), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), SCORE_MATE - 1);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(0), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), SCORE_MATE - 1);
   ASSERT_GE(frame_at(0)->pv_length, 1);
   EXPECT_STREQ(move_to_uci(frame_at(0)->pv[0]), "a1a8");
 }
 
 TEST_F(AlphaBeta, FiftyMoveRuleScoresZeroBelowTheRoot) {
   Position pos = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 100 60");
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
   // The root is searched anyway and sees the mate.
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), -SCORE_MATE);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), -SCORE_MATE);
 }
 
 TEST_F(AlphaBeta, RepetitionScoresZeroBelowTheRootOnly) {
   Position pos = position_from(START_FEN);
   play(pos, {"g1f3", "g8f6", "f3g1", "f6g8"});
   thread().nodes = 0;
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), 0);
   EXPECT_EQ(frame_at(1)->pv_length, 0);
   EXPECT_EQ(nodes(), 1u);
-  alpha_beta(on(pos), frame_at(0), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  alpha_beta(shared(), on(pos), frame_at(0), 4, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
   EXPECT_GE(frame_at(0)->pv_length, 1);
   EXPECT_GT(nodes(), 100u);
 }
@@ -55,9 +55,9 @@ TEST_F(AlphaBeta, RepetitionScoresZeroBelowTheRootOnly) {
 // knight (exchange value -600).
 TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
   Position pos = position_from("k7/8/8/8/3Q4/7n/5nPP/4b2K w - - 0 1");
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 3, -100, -99, 0, 1), 1 - SCORE_MATE);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -100, -99, 0, 1), 1 - SCORE_MATE);
   tt_clear();
-  const int pv_score = alpha_beta(on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
+  const int pv_score = alpha_beta(shared(), on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
   EXPECT_GT(pv_score, -SCORE_MATE_BOUND);
   EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "d4f2");
 }
@@ -67,14 +67,14 @@ TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
 TEST_F(AlphaBeta, NodeWithEveryMovePrunedScoresZeroAndStoresNothing) {
   Position pos = position_from("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   const int alpha = evaluate(pos) + 260;
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 2, alpha, alpha + 1, 0, 1), 0);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 2, alpha, alpha + 1, 0, 1), 0);
   TTEntry e;
   EXPECT_FALSE(tt_probe(pos.key, 1, e));
 }
 
 TEST_F(AlphaBeta, CaptureCutoffsStayOutOfTheHistoryTables) {
   Position pos = position_from("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
-  const int score = alpha_beta(on(pos), frame_at(1), 1, -SCORE_INFINITE, 0, 1, 1);
+  const int score = alpha_beta(shared(), on(pos), frame_at(1), 1, -SCORE_INFINITE, 0, 1, 1);
   ASSERT_GE(score, 0);
   EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "e4d5");
   EXPECT_EQ(thread().history.killers[1][0], MOVE_NONE);
@@ -86,19 +86,19 @@ TEST_F(AlphaBeta, RootSkipsExcludedMovesOnlyAtPlyZero) {
   Position pos = position_from(BACK_RANK);
   thread().root_exclusion.count = 1;
   thread().root_exclusion.moves[0] = find_move(pos, "a1a8");
-  const int root_score = alpha_beta(on(pos), frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
+  const int root_score = alpha_beta(shared(), on(pos), frame_at(0), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 0);
   EXPECT_LT(root_score, SCORE_MATE_BOUND);
   EXPECT_STRNE(move_to_uci(frame_at(0)->pv[0]), "a1a8");
   tt_clear();
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), SCORE_MATE - 2);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), SCORE_MATE - 2);
   EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "a1a8");
 }
 
 TEST_F(AlphaBeta, StopFlagReturnsZeroAtOnce) {
   Position pos = position_from(BACK_RANK);
-  search_state.stop = true;
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(0), 5, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), 0);
-  EXPECT_EQ(quiescence(on(pos), frame_at(0), -SCORE_INFINITE, SCORE_INFINITE, 0), 0);
+  shared().state.stop = true;
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(0), 5, -SCORE_INFINITE, SCORE_INFINITE, 1, 0), 0);
+  EXPECT_EQ(quiescence(shared(), on(pos), frame_at(0), -SCORE_INFINITE, SCORE_INFINITE, 0), 0);
   EXPECT_EQ(nodes(), 0u);
   EXPECT_EQ(frame_at(0)->pv_length, 0);
 }
@@ -123,7 +123,7 @@ TEST_F(AlphaBetaTablebase, LossWindow) {
   Position pos = position_from("4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1");
   const int loss = 1 - SCORE_TB_WIN;  // one ply from the root
   thread().nodes = 0;
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 3, -100, -99, 0, 1), loss);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -100, -99, 0, 1), loss);
   EXPECT_EQ(nodes(), 2u);  // the node and the tablebase hit
   TTEntry e;
   ASSERT_TRUE(tt_probe(pos.key, 1, e));
@@ -132,14 +132,14 @@ TEST_F(AlphaBetaTablebase, LossWindow) {
   ASSERT_TRUE(tt_probe(pos.key, 5, e));
   EXPECT_EQ(e.score, 5 - SCORE_TB_WIN);
   // A PV node searches its line, but reports no more than the proven loss.
-  EXPECT_EQ(alpha_beta(on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), loss);
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), loss);
   EXPECT_GT(frame_at(1)->pv_length, 0);
 
   // Below the proven loss the node is searched on under beta = -30870 (the check keeps
   // static pruning away), so its fail-soft result is a lower bound at or above it.
   tt_clear();
   thread().nodes = 0;
-  const int s = alpha_beta(on(pos), frame_at(1), 3, -30950, -30000, 0, 1);
+  const int s = alpha_beta(shared(), on(pos), frame_at(1), 3, -30950, -30000, 0, 1);
   EXPECT_GE(s, loss);
   EXPECT_GT(nodes(), 2u);
   ASSERT_TRUE(tt_probe(pos.key, 1, e));

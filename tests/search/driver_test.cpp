@@ -1,6 +1,7 @@
 // The search driver: info lines and mate formatting, aspiration windows, MultiPV, roots
 // without moves or repeating the game, node limits, stop, and the benchmark's signature.
 #include "search/driver.h"
+#include "search/report.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,21 @@ TEST_F(Driver, InfoLineScoreFormats) {
   const Move pv[] = {find_move(pos, "e2e4"), find_move(pos, "g1f3")};
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();
-    print_info(pos, 7, 0, c.score, pv, 2);
+    print_info(shared(), pos, 7, 0, c.score, pv, 2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
   }
   thread().seldepth = 9;
   thread().nodes = 1234;
   testing::internal::CaptureStdout();
-  print_info(pos, 7, 0, 25, pv, 2);
+  print_info(shared(), pos, 7, 0, 25, pv, 2);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(std::regex_match(
       out, std::regex("info depth 7 seldepth 9 score cp 25 nodes 1234 nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv e2e4 g1f3\n")))
       << out;
   multi_pv = 3;
   testing::internal::CaptureStdout();
-  print_info(pos, 7, 1, 25, pv, 1);
+  print_info(shared(), pos, 7, 1, 25, pv, 1);
   out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("info depth 7 seldepth 9 multipv 2 score cp 25 ", 0), 0u) << out;
 }
@@ -115,6 +116,19 @@ TEST_F(Driver, NoLegalMoveReportsTheResultAndAnswersNullMove) {
   EXPECT_EQ(search_output(mated, depth_limit(5)), "info depth 0 score mate 0\nbestmove 0000\n");
 }
 
+// A quiet search (the data generator's) prints nothing at all: no currmove report however
+// long it runs, no result line for a root without moves.
+TEST_F(Driver, AQuietSearchPrintsNothing) {
+  SearchLimits limits = {};
+  limits.quiet = 1;
+  Position mated = position_from("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  EXPECT_EQ(search_output(mated, limits), "");
+  Position pos = position_from(START_FEN);
+  limits.movetime = static_cast<int32_t>(CURRMOVE_AFTER_MS) + 300;
+  EXPECT_EQ(search_output(pos, limits), "");
+  EXPECT_NE(result().best_move, MOVE_NONE);
+}
+
 TEST_F(Driver, MateIsReportedAndPlayed) {
   Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   const std::string out = search_output(pos, depth_limit(6));
@@ -124,15 +138,15 @@ TEST_F(Driver, MateIsReportedAndPlayed) {
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
 
-// With a clock, a proven mate is settled once the search has gone past twice its distance:
-// no line for every depth up to the last.
-TEST_F(Driver, ClockedSearchStopsOnceAMateIsSettled) {
+// With a clock, a mate in one ends the search as soon as it is proven, since nothing can
+// beat it; given an hour, the deepening stops at the depth that first shows it.
+TEST_F(Driver, ClockedSearchStopsAtAMateInOne) {
   Position pos = position_from("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   SearchLimits limits = {};
   limits.wtime = limits.btime = 3600000;
   const std::string out = search_output(pos, limits);
   const std::vector<std::string> info = info_lines(out);
-  ASSERT_EQ(info.size(), 3u) << out;  // mate in one ply: depths 1 to 3
+  ASSERT_LE(info.size(), 2u) << out;
   EXPECT_NE(info.back().find(" score mate 1 "), std::string::npos) << info.back();
   EXPECT_EQ(last_line(out), "bestmove a1a8");
 }
@@ -147,7 +161,7 @@ TEST_F(Driver, PonderReplyIsTheSecondMoveOfTheLine) {
   line.pv_length = 2;
   ponder_enabled = true;
   testing::internal::CaptureStdout();
-  answer_bestmove(pos, line.first_move, &line);
+  answer_bestmove(shared(), pos, line.first_move, &line);
   const std::string out = testing::internal::GetCapturedStdout();
   ponder_enabled = false;
   EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
@@ -213,8 +227,8 @@ TEST_F(Driver, NodeLimitEndsTheSearchWithAFinishedIteration) {
   SearchLimits limits = {};
   limits.nodes = 20000;
   const std::string out = search_output(pos, limits);
-  EXPECT_GE(search_state.nodes, 20000u);
-  EXPECT_LT(search_state.nodes, 21000u);  // at most one quiescence subtree past the limit
+  EXPECT_GE(result().nodes, 20000u);
+  EXPECT_LT(result().nodes, 21000u);  // at most one quiescence subtree past the limit
   const std::vector<std::string> info = info_lines(out);
   ASSERT_FALSE(info.empty());
   EXPECT_LT(info.size(), 30u);
@@ -225,6 +239,25 @@ TEST_F(Driver, NodeLimitEndsTheSearchWithAFinishedIteration) {
   const std::string tiny = search_output(pos, limits);
   EXPECT_EQ(info_lines(tiny).size(), 1u);
   EXPECT_EQ(last_line(tiny), "bestmove " + pv_first_move(info_lines(tiny)[0]));
+}
+
+// The clock and the input are looked at every POLL_INTERVAL nodes of the main thread from
+// the second iteration on, whichever node procedure the count falls in (most nodes are
+// quiescence nodes), and once more after every iteration.
+TEST_F(Driver, ClockAndInputAreLookedAtEveryPollInterval) {
+  static int polls;
+  polls = 0;
+  shared().input.poll = [](SharedSearch&) { ++polls; };
+  Position pos = position_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  const std::string out = search_output(pos, depth_limit(SANITIZED_BUILD ? 9 : 12));
+  const std::vector<std::string> info = info_lines(out);
+  ASSERT_GE(info.size(), 2u);
+  const size_t at = info[0].find(" nodes ") + 7;
+  const uint64_t first = std::stoull(info[0].substr(at, info[0].find(' ', at) - at));
+  const uint64_t total = result().nodes;
+  ASSERT_GT(total, 20 * POLL_INTERVAL);
+  EXPECT_GE(static_cast<uint64_t>(polls), (total - first) / POLL_INTERVAL - 1) << total << " nodes";
+  EXPECT_LE(static_cast<uint64_t>(polls), total / POLL_INTERVAL + info.size());
 }
 
 TEST_F(Driver, StopWaitingInTheInputEndsAnInfiniteSearch) {
@@ -268,7 +301,9 @@ class DriverTablebase : public Driver {
 TEST_F(DriverTablebase, RootInTheTablesIsAnsweredWithoutSearch) {
   ASSERT_GE(tb_piece_limit, 3);
   Position pos = position_from("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  const std::string out = search_output(pos, depth_limit(10));
+  SearchLimits clocked = {};
+  clocked.wtime = clocked.btime = 60000;
+  const std::string out = search_output(pos, clocked);
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 2u) << out;
   EXPECT_EQ(lines[0].rfind("info depth 1 seldepth 1 score cp 20000 nodes 1 tbhits 1 pv ", 0), 0u) << lines[0];

@@ -334,8 +334,8 @@ TEST_F(LevelSearch, ALevelStopsAtItsNodes) {
     SCOPED_TRACE(elo);
     play_at(elo, MIDDLEGAME, 3);
     const uint64_t limit = strength_level(elo).node_limit;
-    EXPECT_GE(search_state.nodes, limit);
-    EXPECT_LE(search_state.nodes, limit + QUIESCENCE_SLACK);
+    EXPECT_GE(result().nodes, limit);
+    EXPECT_LE(result().nodes, limit + QUIESCENCE_SLACK);
   }
 }
 

@@ -11,7 +11,7 @@ class Quiescence : public SearchTest {
  protected:
   int qs(Position& pos, int alpha, int beta) {
     thread().nodes = 0;
-    return quiescence(on(pos), frame_at(1), alpha, beta, 1);
+    return quiescence(shared(), on(pos), frame_at(1), alpha, beta, 1);
   }
 };
 

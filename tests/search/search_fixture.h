@@ -19,6 +19,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "test_support.h"
+#include "uci/input.h"
 #include "uci/stdin_pipe.h"
 
 // The poller reads standard input every 1024 nodes; an open pipe with nothing in it
@@ -59,25 +60,35 @@ class SearchTest : public testing::Test {
     history_clear(t.history);
     multi_pv = 1;
     std::memset(frames_, 0, sizeof(frames_));
-    search_state.stop = false;
-    search_state.pondering = false;
-    search_state.best_move = MOVE_NONE;
-    search_state.nodes = 0;
-    search_plan.threads = 1;
+    SharedSearch& s = shared();
+    s.input = COMMAND_INPUT;
+    s.state.stop = false;
+    s.state.pondering = false;
+    s.state.best_move = MOVE_NONE;
+    s.state.nodes = 0;
+    s.plan.threads = 1;
     t.nodes = 0;
     t.seldepth = 0;
     t.root_depth = 0;
     t.node_check = UINT64_MAX;
+    t.next_poll = POLL_INTERVAL;
     t.root_exclusion.count = 0;
-    time_budget = {};
-    time_budget.start = now_ms();
-    time_budget.soft_limit = time_budget.hard_limit = TIME_UNLIMITED;
+    s.budget = {};
+    s.budget.start = now_ms();
+    s.budget.soft_limit = s.budget.hard_limit = TIME_UNLIMITED;
   }
   void TearDown() override { multi_pv = 1; }
 
   // The node at ply p uses frame p + 2, as in the driver.
   SearchFrame* frame_at(int ply) { return frames_ + ROOT_FRAME + ply; }
 
+  // The search the tests run, which reads standard input as the command loop's does.
+  static SharedSearch& shared() {
+    static SharedSearch s;
+    return s;
+  }
+  // What the last search found and counted.
+  static const SearchState& result() { return shared().state; }
   // The main search thread, whose tables and counters a search without helpers uses.
   static SearchThread& thread() { return main_thread(); }
   // The main thread set to search pos: the node functions work on the thread's copy.
@@ -90,7 +101,7 @@ class SearchTest : public testing::Test {
   // Runs a search and returns everything it printed.
   static std::string search_output(Position& pos, const SearchLimits& limits, int threads = 1) {
     testing::internal::CaptureStdout();
-    run_search(pos, limits, threads);
+    run_search(shared(), pos, limits, threads);
     return testing::internal::GetCapturedStdout();
   }
 

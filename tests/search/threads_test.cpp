@@ -38,14 +38,14 @@ TEST_F(Threads, NodeLimitCountsEveryThreadAndNoneSearchesAfterTheAnswer) {
   limits.nodes = 200000;
   const std::string out = search_output(pos, limits, THREADS);
   EXPECT_NE(out.find("bestmove "), std::string::npos);
-  EXPECT_GE(search_state.nodes, 200000u);
+  EXPECT_GE(result().nodes, 200000u);
   // The main thread looks at the others' counts every 1024 of its own nodes; the slack
   // covers helpers running ahead of a main thread that the system held back meanwhile.
-  EXPECT_LT(search_state.nodes, 250000u);
+  EXPECT_LT(result().nodes, 250000u);
   for (int i = 0; i < THREADS; ++i) EXPECT_GT(pool.threads[i]->nodes.load(), 0u) << "thread " << i;
-  EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
+  EXPECT_EQ(pool_nodes(THREADS), result().nodes);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(pool_nodes(THREADS), search_state.nodes);
+  EXPECT_EQ(pool_nodes(THREADS), result().nodes);
 }
 
 // A level's node limit is a number of one thread's nodes, and its random choice must see
@@ -64,7 +64,7 @@ TEST_F(Threads, ALevelSearchesOnOneThreadWhateverTheOption) {
     limits.wtime = limits.btime = 60000;
     const std::string out = search_output(pos, limits, i == 0 ? 1 : THREADS);
     played[i] = out.substr(out.rfind("bestmove "));
-    nodes[i] = search_state.nodes;
+    nodes[i] = result().nodes;
   }
   limit_strength = false;
   EXPECT_EQ(played[1], played[0]);

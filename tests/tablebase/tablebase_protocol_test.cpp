@@ -105,17 +105,15 @@ class TablebasePathChanges : public testing::Test {
   }
 
   // True when go answered from the tables at once (one info line carrying the table
-  // hit), false when it searched (one info line per depth).
+  // hit), false when it searched.
   bool answered_by_table(const std::string& fen) {
     engine_send(e_, "position fen " + fen);
-    engine_send(e_, "go depth 3");
+    // Clocked play takes the tables' move at once; a fixed depth would search the root.
+    engine_send(e_, "go wtime 1000 btime 1000");
     std::vector<std::string> lines;
     EXPECT_TRUE(engine_read_until(e_, "bestmove ", &lines)) << fen;
-    if (lines.size() == 2) {
-      EXPECT_NE(lines[0].find(" tbhits 1 "), std::string::npos) << fen << ": " << lines[0];
-      return true;
-    }
-    EXPECT_EQ(lines.size(), 4u) << fen;
+    if (lines.size() == 2 && lines[0].find(" nodes 1 tbhits 1 ") != std::string::npos) return true;
+    EXPECT_GE(lines.size(), 2u) << fen;
     return false;
   }
 

@@ -30,13 +30,15 @@ TEST_F(TablebaseSearchTest, RootInsideTheTablesAnswersWithoutSearching) {
       // The fifty-move count does not keep the tables from answering at the root.
       {"8/8/8/4k3/8/8/8/4K2Q w - - 60 80", "cp 20000"},
   };
+  SearchLimits clocked = {};
+  clocked.wtime = clocked.btime = 60000;
   for (const auto& c : cases) {
     static Position pos;
     pos = position_from(c.fen);
     Move expected = 0;
     ASSERT_TRUE(tb_root_move(pos, &expected)) << c.fen;
     std::string m = move_to_uci(expected);
-    EXPECT_EQ(search_output(pos, depth_limit(20)), std::string("info depth 1 seldepth 1 score ") + c.score +
+    EXPECT_EQ(search_output(pos, clocked), std::string("info depth 1 seldepth 1 score ") + c.score +
                                                        " nodes 1 tbhits 1 pv " + m + "\nbestmove " + m + "\n")
         << c.fen;
   }
@@ -93,7 +95,7 @@ TEST_F(TablebaseSearchTest, NodesTakeTheTableValue) {
     tt_clear();
     thread().nodes = 0;
     // One ply below a root: the root itself is ranked by the driver, never probed.
-    int score = alpha_beta(on(pos), frame_at(1), depth, c.alpha, c.alpha + 1, c.pv_node, 1);
+    int score = alpha_beta(shared(), on(pos), frame_at(1), depth, c.alpha, c.alpha + 1, c.pv_node, 1);
     if (c.expect == SCORE_NONE) {
       EXPECT_NE(score, SCORE_TB_WIN - 1);
       EXPECT_NE(score, 1 - SCORE_TB_WIN);
@@ -107,15 +109,15 @@ TEST_F(TablebaseSearchTest, NodesTakeTheTableValue) {
   tb_probe_depth = depth + 1;
   pos_ = position_from(cases[0].fen);
   tt_clear();
-  EXPECT_NE(alpha_beta(on(pos_), frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
+  EXPECT_NE(alpha_beta(shared(), on(pos_), frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
   tb_probe_depth = depth;
   tt_clear();
-  EXPECT_EQ(alpha_beta(on(pos_), frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
+  EXPECT_EQ(alpha_beta(shared(), on(pos_), frame_at(1), depth, 100, 101, 0, 1), SCORE_TB_WIN - 1);
   tb_probe_depth = 1;
   // A PV node whose window the win does not settle searches on, but never below the win.
   pos_ = position_from("8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
   tt_clear();
-  const int score = alpha_beta(on(pos_), frame_at(1), depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
+  const int score = alpha_beta(shared(), on(pos_), frame_at(1), depth, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
   EXPECT_GE(score, SCORE_TB_WIN - 1);
   EXPECT_GT(frame_at(1)->pv_length, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "uci/uci_test_support.h"
 
@@ -42,10 +43,10 @@ TEST(Dispatcher, PerftTakesItsDepthFromTheTextAfterTheWord) {
 TEST(Dispatcher, StopOutsideASearchOnlySetsTheFlag) {
   init_engine_tables();
   static Position pos;
-  search_state.stop = false;
+  command_search().state.stop = false;
   EXPECT_EQ(run_line("stop", pos), "");
-  EXPECT_TRUE(search_state.stop);
-  search_state.stop = false;
+  EXPECT_TRUE(command_search().state.stop);
+  command_search().state.stop = false;
 }
 
 TEST(Dispatcher, UcinewgameClearsTablesAndReturnsToTheStartPosition) {

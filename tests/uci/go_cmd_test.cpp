@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "search/thread.h"
 #include "test_support.h"
+#include "uci/book_file.h"
 #include "uci/uci.h"
+#include "uci/uci_test_support.h"
 
 namespace {
 
@@ -55,6 +58,25 @@ TEST(GoCommand, FillsTheLimitsFromTheParameterWords) {
     for (int i = 0; i < got.searchmove_count; ++i) moves += (i ? " " : "") + std::string(move_to_uci(got.searchmoves[i]));
     EXPECT_EQ(moves, c.searchmoves);
   }
+}
+
+// The book's answer is the go's own: the quiet search before it must not silence it.
+TEST(GoCommand, ABookMoveIsAnsweredAfterAQuietSearch) {
+  init_engine_tables();
+  static Position pos;
+  const std::string path = testing::TempDir() + "quorvik go book.bin";
+  ASSERT_TRUE(write_start_book(path));
+  run_line(("setoption name BookFile value " + path).c_str(), pos);
+  run_line("position startpos", pos);
+  SearchLimits quiet = {};
+  quiet.depth = 2;
+  quiet.quiet = 1;
+  run_search(command_search(), pos, quiet);
+  run_line("setoption name OwnBook value true", pos);
+  EXPECT_EQ(run_line("go depth 1", pos), "info string book move e2e4\nbestmove e2e4\n");
+  run_line("setoption name OwnBook value false", pos);
+  book_load("");
+  std::remove(path.c_str());
 }
 
 }  // namespace

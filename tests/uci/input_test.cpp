@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/limits.h"
+#include "search/thread.h"
 #include "uci/input.h"
 #include "uci/stdin_pipe.h"
 
@@ -16,7 +17,7 @@ class InputReader : public ::testing::Test {
   void SetUp() override {
     pipe_ = stdin_pipe_open();
     ASSERT_GE(pipe_.writer, 0);
-    search_state.stop = false;
+    search_.state.stop = false;
     input_search_answered();
   }
   void TearDown() override { stdin_pipe_restore(pipe_); }
@@ -36,7 +37,10 @@ class InputReader : public ::testing::Test {
   }
 
   StdinPipe pipe_;
+  static SharedSearch search_;
 };
+
+SharedSearch InputReader::search_;
 
 TEST_F(InputReader, StripsEveryTrailingCrAndLfAndKeepsInnerText) {
   stdin_pipe_write(pipe_, "uci\r\nisready\r\r\n go  \n\nlast");
@@ -82,19 +86,19 @@ TEST_F(InputReader, IncompleteLineIsNotReportedUntilItsEndArrives) {
 
 TEST_F(InputReader, PollerReturnsAtOnceWhenNothingWaits) {
   // The writer stays open: a blocking read here would hang the test.
-  poll_input();
+  poll_input(search_);
   stdin_pipe_write(pipe_, "posi");
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(pending_lines.count, 0);
-  EXPECT_FALSE(search_state.stop);
+  EXPECT_FALSE(search_.state.stop);
 }
 
 TEST_F(InputReader, PollerAnswersIsreadyStopsOnStopAndQueuesTheRest) {
   stdin_pipe_write(pipe_, "isready\nposition startpos\r\n\ngo depth 3\nstop\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
-  EXPECT_TRUE(search_state.stop);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"position startpos", "go depth 3"}));
 }
 
@@ -104,26 +108,26 @@ TEST_F(InputReader, PollerAnswersIsreadyStopsOnStopAndQueuesTheRest) {
 TEST_F(InputReader, LinesAfterAStopWaitForTheBestmove) {
   stdin_pipe_write(pipe_, "isready\nstop\nisready\nposition startpos\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");  // the isready before the stop
-  EXPECT_TRUE(search_state.stop);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"isready", "position startpos"}));
   // Once bestmove is out, the next search answers isready at once again.
   input_search_answered();
-  search_state.stop = false;
+  search_.state.stop = false;
   static char line[LINE_SIZE];
   while (pending_pop(line)) {
   }
   stdin_pipe_write(pipe_, "isready\n");
   testing::internal::CaptureStdout();
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
 }
 
 TEST_F(InputReader, PollerQueuesQuitAfterSettingTheStopFlag) {
   stdin_pipe_write(pipe_, "ucinewgame\nquit\n");
-  poll_input();
-  EXPECT_TRUE(search_state.stop);
+  poll_input(search_);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_EQ(queued(), (std::vector<std::string>{"ucinewgame", "quit"}));
 }
 
@@ -132,12 +136,12 @@ TEST_F(InputReader, SeventeenthLineWaitsInTheReaderAndOrderIsKept) {
   for (int i = 0; i < 17; i++) text += "line" + std::to_string(i) + "\n";
   text += "stop\n";
   stdin_pipe_write(pipe_, text);
-  poll_input();
+  poll_input(search_);
   ASSERT_EQ(pending_lines.count, PENDING_CAPACITY);
   // Seen behind the full queue, since only a stop ends some searches; the lines around it
   // stay in their place, the stop itself is spent.
-  EXPECT_TRUE(search_state.stop);
-  search_state.stop = false;
+  EXPECT_TRUE(search_.state.stop);
+  search_.state.stop = false;
   static char line[LINE_SIZE];
   std::vector<std::string> order;
   while (pending_pop(line)) order.push_back(line);
@@ -151,7 +155,7 @@ TEST_F(InputReader, SeventeenthLineWaitsInTheReaderAndOrderIsKept) {
 TEST_F(InputReader, PollerQueuesLongLinesWhole) {
   std::string position = "position startpos moves" + std::string(3000, ' ') + "e2e4";
   stdin_pipe_write(pipe_, std::string(1500, 'y') + "\n" + position + "\n");
-  poll_input();
+  poll_input(search_);
   EXPECT_EQ(queued(), (std::vector<std::string>{std::string(1500, 'y'), position}));
 }
 
@@ -165,9 +169,9 @@ TEST_F(InputReader, FloodLosesNoControlLine) {
   text += "isready\nstop\nisready\nquit\n";
   ASSERT_TRUE(stdin_pipe_use_file(pipe_, text, testing::TempDir()));
   testing::internal::CaptureStdout();
-  for (int poll = 0; poll < 100 && !search_state.stop; poll++) poll_input();
+  for (int poll = 0; poll < 100 && !search_.state.stop; poll++) poll_input(search_);
   const std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(search_state.stop);
+  EXPECT_TRUE(search_.state.stop);
   EXPECT_NE(said.find("readyok\n"), std::string::npos) << "the isready before the stop is answered";
   EXPECT_NE(said.find("info string input queue full"), std::string::npos);
   // What the loop then reads: the queued lines, then the rest of the input.
@@ -185,8 +189,8 @@ TEST_F(InputReader, FloodLosesNoControlLine) {
 TEST_F(InputReader, PollerTakesAFinalLineWithoutLineEndAtEndOfInput) {
   stdin_pipe_write(pipe_, "go depth 1");
   stdin_pipe_end(pipe_);
-  poll_input();
-  poll_input();  // at end of input it must neither block nor queue again
+  poll_input(search_);
+  poll_input(search_);  // at end of input it must neither block nor queue again
   EXPECT_EQ(queued(), (std::vector<std::string>{"go depth 1"}));
 }
 

@@ -218,19 +218,33 @@ TEST(EngineOptions, SyzygyPathEmptyValuesTurnTheTablesOff) {
   tb_piece_limit = 0;
 }
 
-TEST(EngineOptions, BookFileTakesTheRestOfTheLineAndSwitchesTheBook) {
+// A GUI sends only the options that differ from their defaults, in its own order: the
+// book is played from while OwnBook is on, whether it was set before or after BookFile.
+TEST(EngineOptions, BookFileTakesTheRestOfTheLineAndOwnBookAloneSwitchesTheBook) {
   init_engine_tables();
   static Position pos;
   std::string path = testing::TempDir() + "quorvik book with blanks.bin";
   ASSERT_TRUE(write_start_book(path));
-  EXPECT_EQ(run_line(("setoption name BookFile value   " + path).c_str(), pos),
-            "info string book " + path + ": 1 entry, OwnBook on\n");
-  EXPECT_TRUE(own_book);
   run_line("position startpos", pos);
-  EXPECT_EQ(run_line("go depth 1", pos), "info string book move e2e4\nbestmove e2e4\n");
-  EXPECT_EQ(run_line(("setoption name BookFile value " + path + ".missing").c_str(), pos),
-            "info string book " + path + ".missing: not a readable Polyglot book, OwnBook off\n");
+  const std::string book_move = "info string book move e2e4\nbestmove e2e4\n";
+  const std::string load = "setoption name BookFile value   " + path;
+  EXPECT_EQ(run_line(load.c_str(), pos), "info string book " + path + ": 1 entry\n");
   EXPECT_FALSE(own_book);
+  EXPECT_NE(run_line("go depth 1", pos), book_move);
+  run_line("setoption name OwnBook value true", pos);
+  EXPECT_EQ(run_line("go depth 1", pos), book_move);
+  // OwnBook first, then the book.
+  run_line("setoption name OwnBook value false", pos);
+  run_line("setoption name BookFile value <empty>", pos);
+  run_line("setoption name OwnBook value true", pos);
+  run_line(load.c_str(), pos);
+  EXPECT_TRUE(own_book);
+  EXPECT_EQ(run_line("go depth 1", pos), book_move);
+  // A file that is no book leaves no book, whatever OwnBook says.
+  EXPECT_EQ(run_line(("setoption name BookFile value " + path + ".missing").c_str(), pos),
+            "info string book " + path + ".missing: not a readable Polyglot book, no book\n");
+  EXPECT_EQ(run_line("go depth 1", pos).rfind("info depth 1 ", 0), 0u);
+  run_line("setoption name OwnBook value false", pos);
   std::remove(path.c_str());
 }
 

@@ -1,4 +1,4 @@
-#include "search/engine_setup.h"
+#include "uci/engine_setup.h"
 
 #include <cstdio>
 
@@ -9,6 +9,7 @@
 #include "position/position.h"
 #include "search/pool.h"
 #include "search/search.h"
+#include "uci/options.h"
 
 namespace {
 
@@ -29,4 +30,7 @@ void engine_setup() {
   // One search thread, the command loop's own, until the Threads option asks for more;
   // its tables start zero.
   pool_init();
+  // The options' values, the table's size among them: each default is written once, in
+  // the option table.
+  apply_option_defaults();
 }
