@@ -150,8 +150,6 @@ constexpr const Score* STYLE_TABLES[2][5] = {
 
 int32_t eval_style;
 
-Score pst_score[12][64];
-
 const Score piece_value[6] = {
     S(82, 94), S(337, 281), S(365, 297), S(477, 512), S(1025, 936), S(0, 0),
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "position/pst_table.h"
 
 // ---- Data ------------------------------------------------------------------
 
@@ -12,10 +13,6 @@
 enum EvalStyle : int { STYLE_PESTO = 0, STYLE_LINEAR = 1, STYLE_NNUE = 2 };
 
 extern int32_t eval_style;
-
-// Material plus placement per piece code and square; black entries are the mirrored
-// white ones negated, so a position's running sum is the White-minus-Black balance.
-extern Score pst_score[12][64];
 
 extern const Score piece_value[6];
 

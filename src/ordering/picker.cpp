@@ -4,7 +4,7 @@
 
 #include "movegen/movegen.h"
 #include "ordering/see.h"
-#include "search/history.h"
+#include "ordering/history.h"
 
 void picker_init(MovePicker& mp, const HistoryTables& history, bool in_check, Move tt_move, int ply, int prev_piece,
                  int prev_to) {

@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "eval/pst.h"
 #include "position/position.h"
+#include "position/pst_table.h"
 
 namespace {
 

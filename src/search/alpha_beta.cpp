@@ -8,7 +8,7 @@
 #include "ordering/see.h"
 #include "platform/platform.h"
 #include "search/driver.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/report.h"

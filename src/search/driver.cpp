@@ -8,7 +8,7 @@
 #include "movegen/movegen.h"
 #include "nnue/nnue.h"
 #include "platform/platform.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/pool.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/tt.h"
 
 // Never destroyed: helpers still asleep when the program ends without pool_end (a test,

@@ -13,7 +13,7 @@
 #include "movegen/movegen.h"
 #include "position/position.h"
 #include "search/driver.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timeman.h"

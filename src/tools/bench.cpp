@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "position/position.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/thread.h"

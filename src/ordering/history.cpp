@@ -1,5 +1,5 @@
 // History, continuation history, killer and counter-move tables.
-#include "search/history.h"
+#include "ordering/history.h"
 
 #include <cstring>
 
