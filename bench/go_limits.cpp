@@ -23,7 +23,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "uci/engine_setup.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"

@@ -20,7 +20,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "uci/engine_setup.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/pool.h"

@@ -50,7 +50,7 @@
 #include "nnue/network.h"
 #include "platform/platform.h"
 #include "search/driver.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/thread.h"

@@ -1,6 +1,6 @@
 // History tables: the gravity rule, the cut-off update with killers and counter moves,
 // and ageing at the start of a search.
-#include "search/history.h"
+#include "ordering/history.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "eval/endgame.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/pool.h"
 #include "search/search.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "movegen/movegen.h"
@@ -42,14 +43,21 @@ class DamagedTables : public testing::Test {
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
            (std::string("quorvik damaged tables ") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    std::error_code ignored;  // what an earlier run left, made by this test as here
+    fs::remove_all(dir_, ignored);
     fs::create_directories(dir_);
-    for (const auto& entry : fs::directory_iterator(shared_path("syzygy")))
-      fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    // The copies take the shared tables' read-only mode, and Windows deletes no read-only
+    // file: each copy is made writable, so the folder can go at the end.
+    for (const auto& entry : fs::directory_iterator(shared_path("syzygy"))) {
+      const fs::path copy = dir_ / entry.path().filename();
+      fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+      fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    }
   }
   void TearDown() override {
     engine_stop(e_);
-    fs::remove_all(dir_);
+    std::error_code ignored;  // a folder left behind in the temporary space fails nothing
+    fs::remove_all(dir_, ignored);
   }
 
   // Starts an engine, sets the path, searches the position twice and checks every answer

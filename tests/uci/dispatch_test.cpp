@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/thread.h"
 #include "search/tt.h"

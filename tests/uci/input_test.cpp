@@ -2,7 +2,9 @@
 // poller and its queue under a flood.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/limits.h"
@@ -169,7 +171,12 @@ TEST_F(InputReader, FloodLosesNoControlLine) {
   text += "isready\nstop\nisready\nquit\n";
   ASSERT_TRUE(stdin_pipe_use_file(pipe_, text, testing::TempDir()));
   testing::internal::CaptureStdout();
-  for (int poll = 0; poll < 100 && !search_.state.stop; poll++) poll_input(search_);
+  // Polls as a search does, now and then: on Windows a reader thread hands the input over
+  // chunk by chunk, so the whole flood is not waiting at the first poll.
+  for (int poll = 0; poll < 5000 && !search_.state.stop; poll++) {
+    poll_input(search_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(search_.state.stop);
   EXPECT_NE(said.find("readyok\n"), std::string::npos) << "the isready before the stop is answered";

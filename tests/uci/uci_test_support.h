@@ -7,7 +7,7 @@
 #include <string>
 
 #include "eval/endgame.h"
-#include "search/history.h"
+#include "ordering/history.h"
 #include "search/pool.h"
 #include "search/search.h"
 #include "search/tt.h"
