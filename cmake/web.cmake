@@ -4,11 +4,23 @@
 
 set(quorvik_browser_io ${CMAKE_SOURCE_DIR}/src/platform/browser_io.js)
 set(quorvik_browser_io_lib ${CMAKE_SOURCE_DIR}/src/platform/browser_io_lib.js)
+# CMake offers no link-time optimisation for emscripten, yet the engine gains from it here
+# as natively (make and unmake inlined into the search): about 7% in bench's speed.
+target_compile_options(quorvik_core PRIVATE -flto)
+target_compile_options(quorvik PRIVATE -flto)
 target_link_options(quorvik PRIVATE
+  -flto
   # The search runs on the thread that delivers the input; the reads suspend the engine to
   # let the event loop run (src/platform/stdin_browser.cpp).
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['quorvik_input_wait','quorvik_input_yield']"
+  # Every function that may suspend pays for it on each call, and by default that is every
+  # function with a call through a pointer: the move generator and the move picker among
+  # them. The only such call on the way from the command loop to a read is the command
+  # table's, so pointers are ignored and the one caller through it is named. Its name is
+  # the demangled signature; a change to it breaks the stop test of scripts/test-web.sh.
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_ADD=[\"handle_command(char const*, Position&)\"]"
   # A suspension saves the locals of every frame, and the search nests about 100 deep.
   -sASYNCIFY_STACK_SIZE=262144
   # The hash table is resized at the user's word.
