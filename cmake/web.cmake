@@ -5,7 +5,8 @@
 set(quorvik_browser_io ${CMAKE_SOURCE_DIR}/src/platform/browser_io.js)
 set(quorvik_browser_io_lib ${CMAKE_SOURCE_DIR}/src/platform/browser_io_lib.js)
 # CMake offers no link-time optimisation for emscripten, yet the engine gains from it here
-# as natively (make and unmake inlined into the search): about 7% in bench's speed.
+# as natively (make and unmake inlined into the search): some 5 to 10% less processor time
+# for a bench under Node, about what this machine's noise lets one see.
 target_compile_options(quorvik_core PRIVATE -flto)
 target_compile_options(quorvik PRIVATE -flto)
 target_link_options(quorvik PRIVATE
