@@ -41,24 +41,25 @@ let left = arguments[0].filter((c) => c.startsWith('bench') || c.startsWith('go'
 w.onmessage = (e) => {
   const line = String(e.data);
   lines.push(line);
-  if ((line.startsWith('NPS') || line.startsWith('bestmove')) && --left === 0) { w.terminate(); done(lines.join('\\n')); }
+  if ((line.startsWith('NPS') || line.startsWith('bestmove')) && --left === 0) { w.terminate(); done(lines); }
 };
 for (const line of arguments[0]) w.postMessage(line);
 """
 
 
 def parse(text):
-    """The last bench's nodes and speed, or for searches the last info line's."""
-    nodes = nps = 0
+    """The last bench's nodes and speed, or without a bench the last info line's."""
+    bench = search = (0, 0)
+    nodes = 0
     for line in text.splitlines():
         if line.startswith('Nodes'):
             nodes = int(line.split(':')[1])
         if line.startswith('NPS'):
-            nps = int(line.split(':')[1])
+            bench = (nodes, int(line.split(':')[1]))
         if line.startswith('info ') and ' nps ' in line:
             words = line.split()
-            nodes, nps = int(words[words.index('nodes') + 1]), int(words[words.index('nps') + 1])
-    return nodes, nps
+            search = (int(words[words.index('nodes') + 1]), int(words[words.index('nps') + 1]))
+    return bench if bench[1] else search
 
 
 def run_native(binary, commands):
@@ -126,7 +127,7 @@ def main():
                     elif kind.startswith('node'):
                         nodes, nps = run_node(site, ENGINES[kind], commands)
                     else:
-                        nodes, nps = parse(d.execute_async_script(WORKER_RUN_JS, commands, ENGINES[kind]))
+                        nodes, nps = parse('\n'.join(d.execute_async_script(WORKER_RUN_JS, commands, ENGINES[kind])))
                     signature.add(nodes)
                     runs[kind].append(nps)
             results[name] = (runs, signature)
