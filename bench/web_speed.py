@@ -37,11 +37,14 @@ WORKER_RUN_JS = """
 const done = arguments[arguments.length - 1];
 const w = new Worker(arguments[1]);
 const lines = [];
-let left = arguments[0].filter((c) => c.startsWith('bench') || c.startsWith('go')).length;
+// A bench prints a bestmove for each of its positions, so benches are counted by NPS lines.
+const benches = arguments[0].filter((c) => c.startsWith('bench')).length;
+const end = benches ? 'NPS' : 'bestmove';
+let left = benches || arguments[0].filter((c) => c.startsWith('go')).length;
 w.onmessage = (e) => {
   const line = String(e.data);
   lines.push(line);
-  if ((line.startsWith('NPS') || line.startsWith('bestmove')) && --left === 0) { w.terminate(); done(lines); }
+  if (line.startsWith(end) && --left === 0) { w.terminate(); done(lines); }
 };
 for (const line of arguments[0]) w.postMessage(line);
 """
