@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The browser build's figures: bench nodes per second (the second of two benches in one process) of the WebAssembly engine in headless
-Chromium and under Node against a native binary, the three run in turn ROUNDS times (this
-machine is noisy, so each figure is a median with its range); the page's compressed size;
-and its start-up, first board and uciok after it, from the page's own performance marks.
+"""The browser build's figures: bench nodes per second (the second of two benches in one
+process) of both WebAssembly engines, the single-threaded and the threaded one, in headless
+Chromium and under Node against a native binary; the speed of a THREADS-thread search
+(go movetime) of the threaded engine against the native one's; all run in turn ROUNDS
+times (this machine is noisy, so each figure is a median with its range); the page's
+compressed size; and its start-up, first board and uciok after it, from the page's own
+performance marks.
   python3 bench/web_speed.py NATIVE SITE [ROUNDS]   (SITE: build-web/site of scripts/build-web.sh)"""
 import gzip
 import os
@@ -24,28 +27,42 @@ SERVE = os.path.join(os.path.dirname(HERE), 'tests', 'web', 'serve.py')
 # the baseline compiler and reaches its optimised code during the first seconds, and a page's
 # engine runs for far longer than one bench. Native runs the same pair.
 BENCHES = {'PeSTO': ['bench', 'bench'], 'NNUE': ['setoption name Style value NNUE', 'bench 8', 'bench 8']}
+# The threaded search: one short search to reach the optimised code, then the one that counts.
+THREADS = 4
+SEARCH = [f'setoption name Threads value {THREADS}', 'go movetime 1000', 'go movetime 3000']
+ENGINES = {'node': 'quorvik.js', 'chromium': 'quorvik.js', 'node-mt': 'quorvik-mt.js', 'chromium-mt': 'quorvik-mt.js'}
 
-WORKER_BENCH_JS = """
+# Collects the engine's lines until the last bench's NPS line or the last search's bestmove.
+WORKER_RUN_JS = """
 const done = arguments[arguments.length - 1];
-const w = new Worker('quorvik.js');
-let nodes = 0, left = arguments[0].filter((c) => c.startsWith('bench')).length;
+const w = new Worker(arguments[1]);
+const lines = [];
+// A bench prints a bestmove for each of its positions, so benches are counted by NPS lines.
+const benches = arguments[0].filter((c) => c.startsWith('bench')).length;
+const end = benches ? 'NPS' : 'bestmove';
+let left = benches || arguments[0].filter((c) => c.startsWith('go')).length;
 w.onmessage = (e) => {
   const line = String(e.data);
-  if (line.startsWith('Nodes')) nodes = Number(line.split(':')[1]);
-  if (line.startsWith('NPS') && --left === 0) { w.terminate(); done([nodes, Number(line.split(':')[1])]); }
+  lines.push(line);
+  if (line.startsWith(end) && --left === 0) { w.terminate(); done(lines); }
 };
 for (const line of arguments[0]) w.postMessage(line);
 """
 
 
 def parse(text):
-    nodes = nps = 0
+    """The last bench's nodes and speed, or without a bench the last info line's."""
+    bench = search = (0, 0)
+    nodes = 0
     for line in text.splitlines():
         if line.startswith('Nodes'):
             nodes = int(line.split(':')[1])
         if line.startswith('NPS'):
-            nps = int(line.split(':')[1])
-    return nodes, nps
+            bench = (nodes, int(line.split(':')[1]))
+        if line.startswith('info ') and ' nps ' in line:
+            words = line.split()
+            search = (int(words[words.index('nodes') + 1]), int(words[words.index('nps') + 1]))
+    return bench if bench[1] else search
 
 
 def run_native(binary, commands):
@@ -53,8 +70,8 @@ def run_native(binary, commands):
     return parse(out)
 
 
-def run_node(site, commands):
-    out = subprocess.run(['node', '--no-experimental-fetch', os.path.join(site, 'quorvik.js')],
+def run_node(site, engine, commands):
+    out = subprocess.run(['node', '--no-experimental-fetch', os.path.join(site, engine)],
                          input='\n'.join(commands + ['quit']) + '\n', capture_output=True, text=True).stdout
     return parse(out)
 
@@ -67,7 +84,7 @@ def browser():
     if os.geteuid() == 0:
         opts.add_argument('--no-sandbox')
     d = webdriver.Chrome(options=opts)
-    d.set_script_timeout(120)
+    d.set_script_timeout(180)
     return d
 
 
@@ -101,17 +118,19 @@ def main():
             marks = d.execute_script("return Object.fromEntries(performance.getEntriesByType('mark').map(m => [m.name, m.startTime]))")
             starts.append((marks['board'], marks['uciok'] - marks['board']))
         results = {}
-        for name, commands in BENCHES.items():
-            runs = {'native': [], 'node': [], 'chromium': []}
+        tests = [(name, commands, ['native', *ENGINES]) for name, commands in BENCHES.items()]
+        tests.append((f'{THREADS} threads', SEARCH, ['native', 'node-mt', 'chromium-mt']))
+        for name, commands, kinds in tests:
+            runs = {kind: [] for kind in kinds}
             signature = set()
             for _ in range(rounds):
                 for kind in runs:
                     if kind == 'native':
                         nodes, nps = run_native(native, commands)
-                    elif kind == 'node':
-                        nodes, nps = run_node(site, commands)
+                    elif kind.startswith('node'):
+                        nodes, nps = run_node(site, ENGINES[kind], commands)
                     else:
-                        nodes, nps = d.execute_async_script(WORKER_BENCH_JS, commands)
+                        nodes, nps = parse('\n'.join(d.execute_async_script(WORKER_RUN_JS, commands, ENGINES[kind])))
                     signature.add(nodes)
                     runs[kind].append(nps)
             results[name] = (runs, signature)
@@ -121,12 +140,15 @@ def main():
 
     print(f'{rounds} rounds, native, Node and Chromium in turn; medians with the range')
     for name, (runs, signature) in results.items():
-        print(f'{name} bench, nodes {sorted(signature)} (one value: the same signature everywhere)')
+        if name in BENCHES:
+            print(f'{name} bench, nodes {sorted(signature)} (one value: the same signature everywhere)')
+        else:
+            print(f'{name}, {SEARCH[-1]} from the start position, the threaded engine')
         base = statistics.median(runs['native'])
         for kind, values in runs.items():
             med = statistics.median(values)
             ratios = sorted(v / n for v, n in zip(values, runs['native']))
-            print(f'  {kind:9s} {med:10.0f} nps  [{min(values)} .. {max(values)}]  '
+            print(f'  {kind:11s} {med:10.0f} nps  [{min(values)} .. {max(values)}]  '
                   f'vs native {med / base:.2f} (round by round {ratios[0]:.2f} .. {ratios[-1]:.2f})')
     print(f'page, gzip-compressed: {compressed_size(site) / 1e6:.2f} MB')
     board = [b for b, _ in starts]

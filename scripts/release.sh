@@ -66,8 +66,9 @@ name="quorvik-$version-linux-arm64"
 stage "$name" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 pack_tar "$name"
 
-# The browser build: the page's files, quorvik.js and quorvik.wasm at the top level of the
-# zip, so that a static host serves it as unpacked.
+# The browser build: the page's files, quorvik.js and quorvik.wasm, and the threaded
+# quorvik-mt.js, .wasm and .worker.js at the top level of the zip, so that a static host
+# serves it as unpacked.
 name="quorvik-$version-web"
 QUORVIK_WEB_TREE="$work/$name" "$root/scripts/build-web.sh"
 cp "$root/README.md" "$root/LICENSE" "$work/$name/site/"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser build's tests: the WebAssembly engine under Node (the perft suite, and the
-# bench signatures of both evaluation styles, which must be the native build's), the
+# The browser build's tests: both WebAssembly engines, the single-threaded and the threaded
+# one, under Node (the perft suite, and the bench signatures of both evaluation styles,
+# which must be the native build's, and stop, isready and quit during a search), the
 # page's own chess rules under Node's test runner, and the page in headless Chromium
 # driven by Selenium (tests/web/test_page.py), with its screenshots kept in
 # build-web/screenshots. Compares with the native engine NATIVE (default build/quorvik)
@@ -16,7 +17,6 @@ require_packages chromium chromium-driver python3-selenium
 web_node_env
 
 native="${1:-$root/build/quorvik}"
-wasm="$root/build-web/quorvik.js"
 failed=0
 
 # The Nodes line of a bench run; with NNUE, the short bench of the network style.
@@ -38,32 +38,38 @@ check() {
 }
 
 readme_bench="$(tr '\n' ' ' < "$root/README.md" | grep -oE 'bench signature +\([0-9]+ nodes' | grep -oE '[0-9]+' | head -n 1)"
-for style in pesto nnue; do
-  got="$(bench_nodes x "$style" "${WASM_NODE[@]}" "$wasm")"
-  if [ -x "$native" ]; then
-    want="$(bench_nodes x "$style" "$native")"
-  elif [ "$style" = pesto ]; then
-    want="$readme_bench"
-  else
-    echo "web: no native engine at $native to compare the NNUE bench with" >&2
-    failed=1
-    continue
-  fi
-  check "bench ($style)" "$got" "$want"
-done
-perft="$("${WASM_NODE[@]}" "$wasm" perfttest | tail -n 1)"
-case "$perft" in
-  *" passed") total="${perft%% *}"; check "perfttest" "$perft" "${total#*/}/${total#*/} passed" ;;
-  *) check "perfttest" "$perft" "all passed" ;;
-esac
+want_pesto="$readme_bench"
+want_nnue=""
+if [ -x "$native" ]; then
+  want_pesto="$(bench_nodes x pesto "$native")"
+  want_nnue="$(bench_nodes x nnue "$native")"
+else
+  echo "web: no native engine at $native to compare the NNUE bench with" >&2
+  failed=1
+fi
 
-# isready and stop reach a running search, and quit ends the engine while its input stays
-# open, as a GUI's does: the timeout ends an engine that waits on.
-session="$( (printf 'uci\ngo infinite\n'; sleep 1; printf 'isready\nstop\n'; sleep 0.5; printf 'quit\n'; sleep 4) |
-  timeout 3 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -E '^(uciok|readyok|bestmove)' | cut -d' ' -f1 | tr '\n' ' ' || true)"
-check "stop, isready and quit during a search" "$session" "uciok readyok bestmove "
-status="$( (printf 'quit\n'; sleep 4) | (timeout 3 "${WASM_NODE[@]}" "$wasm" >/dev/null 2>&1; echo $?) )"
-check "quit with the input still open" "exit status $status" "exit status 0"
+# The single-threaded engine and the threaded one, each in turn.
+for build in quorvik quorvik-mt; do
+  wasm="$root/build-web/$build.js"
+  check "$build: bench (pesto)" "$(bench_nodes x pesto "${WASM_NODE[@]}" "$wasm")" "$want_pesto"
+  [ -n "$want_nnue" ] && check "$build: bench (nnue)" "$(bench_nodes x nnue "${WASM_NODE[@]}" "$wasm")" "$want_nnue"
+  perft="$("${WASM_NODE[@]}" "$wasm" perfttest | tail -n 1)"
+  case "$perft" in
+    *" passed") total="${perft%% *}"; check "$build: perfttest" "$perft" "${total#*/}/${total#*/} passed" ;;
+    *) check "$build: perfttest" "$perft" "all passed" ;;
+  esac
+
+  # isready and stop reach a running search, and quit ends the engine while its input stays
+  # open, as a GUI's does: the timeout ends an engine that waits on. The threaded engine
+  # searches with two threads here, so that the helpers' end is part of the stop.
+  threads=1
+  [ "$build" = quorvik-mt ] && threads=2
+  session="$( (printf 'uci\nsetoption name Threads value %s\ngo infinite\n' "$threads"; sleep 1; printf 'isready\nstop\n'; sleep 0.5; printf 'quit\n'; sleep 4) |
+    timeout 3 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -E '^(uciok|readyok|bestmove)' | cut -d' ' -f1 | tr '\n' ' ' || true)"
+  check "$build: stop, isready and quit during a search" "$session" "uciok readyok bestmove "
+  status="$( (printf 'quit\n'; sleep 4) | (timeout 3 "${WASM_NODE[@]}" "$wasm" >/dev/null 2>&1; echo $?) )"
+  check "$build: quit with the input still open" "exit status $status" "exit status 0"
+done
 
 # A sandboxed Chromium runs as root only without its sandbox; the tests pass the flag
 # themselves. Debian's Python has the Selenium bindings even where another python3 is first

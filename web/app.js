@@ -169,7 +169,10 @@ function loadGame(startFen, chess960, moves, names) {
 
 // ---- Engine -------------------------------------------------------------------
 
-const engine = new Engine('quorvik.js', {
+// The threaded engine needs SharedArrayBuffer, which only a cross-origin-isolated page has
+// (README: the headers a host sends); elsewhere the single-threaded one runs.
+const threaded = self.crossOriginIsolated === true;
+const engine = new Engine(threaded ? 'quorvik-mt.js' : 'quorvik.js', {
   onError: (text) => { showError(text + ' Reload the page to start it again.'); $('engine-state').textContent = 'engine stopped'; },
   onLine: (line) => { if (line === 'uciok') performance.mark('uciok'); },
 });
@@ -183,8 +186,16 @@ function positionCommand(ply) {
   return `position fen ${state.game.startFen}` + (ucis.length ? ' moves ' + ucis.join(' ') : '');
 }
 
+// One search thread per core the browser reports, within the engine's own limit.
+function threadCount() {
+  if (!threaded) return 1;
+  const max = engine.options.Threads ? engine.options.Threads.max : 1;
+  return Math.max(1, Math.min(navigator.hardwareConcurrency || 1, max || 1));
+}
+
 function baseOptions(extra) {
-  return Object.assign({ UCI_Chess960: state.game.chess960, UCI_ShowWDL: true, MultiPV: 1, UCI_LimitStrength: false }, extra);
+  return Object.assign({ UCI_Chess960: state.game.chess960, UCI_ShowWDL: true, MultiPV: 1, UCI_LimitStrength: false,
+    Threads: threadCount() }, extra);
 }
 
 function strengthText() {
@@ -467,6 +478,7 @@ engine.ready.then(() => {
   $('elo-value').textContent = slider.value;
   slider.oninput = () => { $('elo-value').textContent = slider.value; };
   $('engine-state').textContent = 'engine ready';
+  document.body.dataset.build = threaded ? 'threaded' : 'single';
   document.body.dataset.engine = 'ready';
 });
 render(false);

@@ -4,7 +4,7 @@
 // keeps them in a queue. So a read that would wait, and every so often one that would not,
 // suspends the engine (ASYNCIFY) until the event loop has run; a search thus sees stop,
 // isready and quit within a few milliseconds while it keeps almost all of the processor.
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #include <emscripten.h>
 
 #include "platform/platform.h"

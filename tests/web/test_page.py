@@ -84,14 +84,19 @@ class PageTest(unittest.TestCase):
         driver.set_script_timeout(30)
         return driver, profile
 
+    @staticmethod
+    def serve(*flags):
+        port = free_port()
+        server = subprocess.Popen([sys.executable, os.path.join(HERE, 'serve.py'), SITE, str(port), *flags],
+                                  stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        server.stdout.readline()
+        return server, f'http://127.0.0.1:{port}/'
+
     @classmethod
     def setUpClass(cls):
         os.makedirs(SHOTS, exist_ok=True)
         port = free_port()
-        cls.server = subprocess.Popen([sys.executable, os.path.join(HERE, 'serve.py'), SITE, str(port)],
-                                      stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
-        cls.server.stdout.readline()
-        cls.url = f'http://127.0.0.1:{port}/'
+        cls.server, cls.url = cls.serve()
         cls.driver, cls.profile = cls.start_browser()
 
     @classmethod
@@ -105,6 +110,8 @@ class PageTest(unittest.TestCase):
         self.driver.set_window_size(1280, 1000)
         self.driver.get(self.url)
         self.wait_for(lambda d: d.execute_script('return document.body.dataset.engine') == 'ready', 15)
+        # Served isolated, every test but the fallback's runs the threaded engine.
+        self.assertEqual(self.driver.execute_script('return document.body.dataset.build'), 'threaded')
 
     def tearDown(self):
         errors = [e for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
@@ -371,6 +378,22 @@ class PageTest(unittest.TestCase):
         finally:
             driver.quit()
             profile.cleanup()
+
+    def test_host_without_isolation_gets_the_single_threaded_engine(self):
+        server, url = self.serve('--plain')
+        try:
+            self.driver.get(url)
+            self.wait_for(lambda d: d.execute_script('return document.body.dataset.engine') == 'ready', 15)
+            self.assertEqual(self.driver.execute_script('return document.body.dataset.build'), 'single')
+            self.el('tab-analyse').click()
+            self.el('analyse').click()
+            self.wait_for(lambda d: self.depth() >= 6, 10)
+            self.el('analyse').click()
+            self.wait_for(lambda d: self.el('analyse').get_attribute('data-running') == 'false', 2)
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
 
     def test_phone_screen(self):
         self.driver.set_window_size(390, 844)
