@@ -4,8 +4,10 @@
 
 int32_t tb_piece_limit = 0;
 int32_t tb_table_count = 0;
-int32_t tb_probe_depth = 1;
-bool tb_rule50 = true;
+int32_t tb_incomplete_count = 0;
+char tb_first_incomplete[TB_FILE_NAME_SIZE];
+int32_t tb_probe_depth;
+bool tb_rule50;
 
 void tb_configure(const char*) {
   tb_piece_limit = 0;
