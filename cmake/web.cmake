@@ -46,13 +46,10 @@ target_link_options(quorvik PRIVATE
   # let the event loop run (src/platform/stdin_browser.cpp).
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['quorvik_input_wait','quorvik_input_yield']"
-  # Every function that may suspend pays for it on each call, and by default that is every
-  # function with a call through a pointer: the move generator and the move picker among
-  # them. The only such call on the way from the command loop to a read is the command
-  # table's, so pointers are ignored and the one caller through it is named. Its name is
-  # the demangled signature; a change to it breaks the stop test of scripts/test-web.sh.
-  -sASYNCIFY_IGNORE_INDIRECT=1
-  "-sASYNCIFY_ADD=[\"handle_command(char const*, Position&)\"]"
+  # Every call through a pointer counts as one that may suspend, as the search's calls of
+  # the input it is given do. Ignoring such calls and naming the callers instead cannot
+  # work here: the names are not passed on to the callers (the node procedures), and a
+  # suspension through a frame left out breaks the search.
   # A suspension saves the locals of every frame, and the search nests about 100 deep.
   -sASYNCIFY_STACK_SIZE=262144
   --pre-js ${quorvik_browser_io}

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "nnue/nnue.h"
@@ -40,6 +43,13 @@ int run(const std::string& command) {
 #endif
   const int status = std::system((launcher + command + " 2>/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Files and folders are handled here, not through run: under the emulator only the tools
+// themselves are run, and a host command such as mkdir would not start.
+void remove_all(std::initializer_list<std::string> paths) {
+  std::error_code ignored;  // what is not there needs no removing
+  for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
@@ -86,7 +96,7 @@ TEST(NetworkTools, SameSeedSameDataAndTheTrainerSmokeRun) {
 TEST(NetworkTools, DataFolderResumesAStoppedShardAndComesBackFromItsManifest) {
   const std::string dir = testing::TempDir() + "quorvik-data-folder";
   const std::string again = dir + "-again", game0 = dir + "-game0.bin", seed6 = dir + "-seed6.bin";
-  run("rm -rf " + quoted(dir) + " " + quoted(again));
+  remove_all({dir, again});
   const std::string settings = " --seed 5 --nodes 400 --games-per-shard 3 --shards 2";
   ASSERT_EQ(run(DATAGEN + " --out " + quoted(game0) + " --games 1 --seed 5 --nodes 400"), 0);
   ASSERT_EQ(run(DATAGEN + " --out " + quoted(seed6) + " --games 3 --seed 6 --nodes 400"), 0);
@@ -99,7 +109,7 @@ TEST(NetworkTools, DataFolderResumesAStoppedShardAndComesBackFromItsManifest) {
   std::string part(reinterpret_cast<const char*>(header), sizeof header);
   part.append(g.data(), g.size());
   part.append("\x01\x00\x00\x00\x09", 5);
-  ASSERT_EQ(run("mkdir -p " + quoted(dir)), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
   write_bytes(dir + "/shard-0000.bin.part0", part);
 
   ASSERT_EQ(run(DATAGEN + " --dir " + quoted(dir) + settings + " --workers 2"), 0);
@@ -116,14 +126,14 @@ TEST(NetworkTools, DataFolderResumesAStoppedShardAndComesBackFromItsManifest) {
   // marked game comes back unmarked, and the generator says the data is not the manifest's.
   std::remove((dir + "/shard-0000.bin").c_str());
   EXPECT_EQ(run(DATAGEN + " --dir " + quoted(dir)), 1);
-  run("rm -rf " + quoted(dir) + " " + quoted(again));
+  remove_all({dir, again});
 
   // Unmarked, the data comes back byte for byte in a new folder from the manifest alone.
   ASSERT_EQ(run(DATAGEN + " --dir " + quoted(dir) + settings + " --workers 3"), 0);
   ASSERT_EQ(run(DATAGEN + " --dir " + quoted(again) + " --manifest " + quoted(dir + "/manifest.txt") + " --workers 1"), 0);
   for (const char* f : {"/manifest.txt", "/shard-0000.bin", "/shard-0001.bin"})
     EXPECT_TRUE(read_bytes(dir + f) == read_bytes(again + f)) << f;
-  run("rm -rf " + quoted(dir) + " " + quoted(again) + " " + quoted(game0) + " " + quoted(seed6));
+  remove_all({dir, again, game0, seed6});
 }
 
 TEST(NetworkTools, RescoringIsTheSameOnAnyNumberOfWorkersAndKeepsTheResults) {
