@@ -2,13 +2,6 @@
 // tables): no path finds a table, so every probe fails and the search never asks again.
 #include "tablebase/tablebase.h"
 
-int32_t tb_piece_limit = 0;
-int32_t tb_table_count = 0;
-int32_t tb_incomplete_count = 0;
-char tb_first_incomplete[TB_FILE_NAME_SIZE];
-int32_t tb_probe_depth;
-bool tb_rule50;
-
 void tb_configure(const char*) {
   tb_piece_limit = 0;
   tb_table_count = 0;

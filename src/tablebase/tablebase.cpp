@@ -1,24 +1,15 @@
 // Hands positions to the Fathom Syzygy prober and turns its answers into scores and moves.
 #include "tablebase/tablebase.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "tablebase/fathom.h"
-
-int32_t tb_piece_limit = 0;
-int32_t tb_table_count = 0;
-int32_t tb_incomplete_count = 0;
-char tb_first_incomplete[TB_FILE_NAME_SIZE];
-int32_t tb_probe_depth;
-bool tb_rule50;
 
 namespace {
 
