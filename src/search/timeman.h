@@ -32,6 +32,11 @@ constexpr int64_t TIME_RESERVE_MS = 100;
 // alone; three games in twenty lasted beyond 130 moves, and 50 moves flagged one game in
 // twenty, 100 moves one (at move 148).
 constexpr int64_t OVERHEAD_HORIZON_MOVES = 120;
+// Where the plan leaves a move less than this, the clock is in the time kept back for the
+// overheads, and a move there spends 1/RESERVE_SHARE of its share of what is left: the
+// overhead of each move then takes most of the kept-back time, as it was kept for.
+constexpr int64_t RESERVE_FLOOR_MS = 5;
+constexpr int64_t RESERVE_SHARE = 8;
 // Near the end of the clock a move keeps back this much beyond the overhead: the search
 // stops a little after its hard limit, and a learnt lag varies from move to move.
 constexpr int64_t CLOCK_END_MARGIN_MS = 3;

@@ -65,7 +65,9 @@ TEST(TimeManagement, WorkedTable) {
       // Move Overhead is lost on every move the game may still last (120 moves, or the
       // movestogo), less the quarter of the increment the plan leaves unspent; a missing
       // clock stays the short default.
-      {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 5, 10, 1000},
+      // Past the horizon's overheads a move spends an eighth of its share of what is left.
+      {"wtime 60000, overhead 1000", limits_of({{"wtime", 60000}}), WHITE, 61, 122, 1000},
+      {"wtime 1300, overhead 10", limits_of({{"wtime", 1300}}), WHITE, 1, 2, 10},
       {"wtime 60000, overhead 200", limits_of({{"wtime", 60000}}), WHITE, 1436, 4308, 200},
       {"wtime 60000 winc 1000, overhead 500", limits_of({{"wtime", 60000}, {"winc", 1000}}), WHITE, 1946, 5838, 500},
       {"wtime 3000 winc 2000, overhead 500", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 1160, 1160, 500},
@@ -115,6 +117,30 @@ TEST(TimeManagement, ThePlanKeepsTheReserveAndTheOverheadOfEveryExpectedMove) {
         }
       }
     }
+  }
+  move_overhead_ms = 0;
+}
+
+// Sudden death behind a lag: a game that spends the hard limit on every move and loses the
+// lag besides still lasts well beyond the moves the plan spends its time on, since what is
+// kept back for the overheads goes to the overheads.
+TEST(TimeManagement, SuddenDeathBehindALagLastsBeyondTheHorizon) {
+  const struct {
+    int32_t clock, lag, overhead;  // the overhead the plan keeps back: the lag and a quarter
+    int moves;
+  } cases[] = {{3000, 8, 10, 170}, {10000, 20, 25, 170}, {30000, 150, 187, 140}};
+  for (const auto& c : cases) {
+    move_overhead_ms = c.overhead;
+    int64_t clock = c.clock;
+    int moves = 0;
+    while (moves < 400) {
+      TimeBudget b;
+      allocate_time(b, limits_of({{"wtime", static_cast<int32_t>(clock)}}), WHITE);
+      clock -= b.hard_limit + c.lag;
+      if (clock <= 0) break;
+      ++moves;
+    }
+    EXPECT_GE(moves, c.moves) << moves << " moves, " << c.clock << " ms behind a " << c.lag << " ms lag";
   }
   move_overhead_ms = 0;
 }
