@@ -10,6 +10,7 @@
 #include "search/driver.h"
 #include "ordering/history.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/pool.h"
 #include "search/report.h"
 #include "search/search.h"
@@ -52,6 +53,17 @@ static bool is_repetition(const Position& pos) {
   for (int i = h - 2; i >= oldest && i >= 0; i -= 2)
     if (pos.history[i].key == pos.key) return true;
   return false;
+}
+
+// A lone minor piece or bare kings: no sequence of moves mates, so the game is drawn. Such
+// trees are all transpositions whose scores are 0, and would spend the singular test's
+// searches, which never meet the window of a table entry there, on nothing.
+static inline bool dead_draw(const Position& pos) {
+  if (popcount(pos.occupied) > 3) return false;
+  const Bitboard* p = pos.pieces;
+  const Bitboard mating = p[make_piece(WHITE, PAWN)] | p[make_piece(BLACK, PAWN)] | p[make_piece(WHITE, ROOK)] |
+                          p[make_piece(BLACK, ROOK)] | p[make_piece(WHITE, QUEEN)] | p[make_piece(BLACK, QUEEN)];
+  return mating == 0;
 }
 
 static inline bool has_non_pawn_material(const Position& pos) {
@@ -154,6 +166,7 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   if (ply > 0) {
     if (pos.halfmove_clock >= 100) return 0;
     if (is_repetition(pos)) return 0;
+    if (dead_draw(pos)) return 0;
   }
 
   const int alpha_orig = alpha;
@@ -166,16 +179,22 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   const Move tt_move = tt_hit ? tte.move : MOVE_NONE;
   const int tt_score = tt_hit ? tte.score : SCORE_NONE;
   const int tt_depth = tt_hit ? tte.depth : 0;
-  if (tt_hit && !pv_node && tt_depth >= depth && tt_cuts(tte, alpha, beta)) return tt_score;
+  // A singular test asks about the node's other moves, and the node's own entry is about
+  // all of them: it must neither cut the test off nor be overwritten by it.
+  const bool excluding = frame->excluded_move != MOVE_NONE;
+  if (tt_hit && !pv_node && !excluding && tt_depth >= depth && tt_cuts(tte, alpha, beta)) return tt_score;
 
   // The root is ranked by the tables before the search; a singular test asks about the
   // node's other moves, which a verdict on the node says nothing about.
   int tb_floor = -SCORE_INFINITE;
   int tb_ceiling = SCORE_INFINITE;
-  if (ply > 0 && frame->excluded_move == MOVE_NONE) {
+  if (ply > 0 && !excluding) {
     int tb_score;
     if (probe_tablebase(t, depth, ply, alpha, beta, pv_node, tb_score, tb_floor, tb_ceiling)) return tb_score;
   }
+
+  const int doubles = ply > 0 ? frame[-1].double_extensions : 0;
+  frame->double_extensions = doubles;
 
   const bool checked = in_check(pos);
   int eval = SCORE_NONE;
@@ -188,7 +207,8 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     improving = ply >= 2 && frame[-2].static_eval != SCORE_NONE && eval > frame[-2].static_eval;
   }
 
-  if (!pv_node && !checked) {
+  // Static pruning bets on the node's best move, which the singular test leaves out.
+  if (!pv_node && !checked && !excluding) {
     const int margin = depth * (improving ? RFP_MARGIN_IMPROVING : RFP_MARGIN);
     if (depth <= RFP_MAX_DEPTH && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
 
@@ -273,7 +293,11 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     const int to = move_to(m);
     const int piece = pos.board[from];
 
-    const bool singular_candidate = !checked && depth >= SINGULAR_MIN_DEPTH && m == tt_move && tt_hit &&
+    // Not at the root, whose moves the iterations compare anyway, and not beyond twice the
+    // iteration's depth: a line of singular moves keeps its depth, and could otherwise run
+    // on to the ply limit.
+    const bool singular_candidate = !checked && ply > 0 && ply < 2 * t.root_depth && depth >= SINGULAR_MIN_DEPTH &&
+                                    m == tt_move && tt_hit &&
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
     search_make(pos, t.eval.nnue, m);
@@ -286,18 +310,31 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     }
     if (singular_candidate) {
       // Is the table move the only good one? Search the rest at half depth just below
-      // its score; if they all fail low, the table move earns an extension.
+      // its score; if they all fail low, the table move earns an extension, two when they
+      // fall far short. If one of them reaches a bound that beats beta too, two moves
+      // refute the node and it is cut (multi-cut); if only the table's own score beats
+      // beta, the move is likely not the only refutation and is searched a ply shallower.
       search_unmake(pos, t.eval.nnue, m);
       const int s_beta = tt_score - 2 * depth;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
       const int s = alpha_beta(shared, t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);
       frame->excluded_move = saved_excluded;
-      if (s < s_beta) ext = 1;
+      if (s < s_beta) {
+        ext = 1;
+        if (!pv_node && s < s_beta - search_params.double_extension_margin &&
+            doubles < search_params.double_extension_limit)
+          ext = 2;
+      } else if (s_beta >= beta && s_beta < SCORE_MATE_BOUND && s_beta > -SCORE_MATE_BOUND) {
+        return s_beta;
+      } else if (tt_score >= beta) {
+        ext = -1;
+      }
       search_make(pos, t.eval.nnue, m);
     }
 
     frame->current_move = m;
+    frame->double_extensions = doubles + (ext >= 2 ? 1 : 0);
     ++move_count;
     if (ply == 0 && t.index == 0) report_root_move(shared, pos, m, move_count);
     const int new_depth = depth - 1 + ext;
@@ -336,7 +373,10 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
 
   // Everything pruned or illegal: scored as if no move existed, and not stored, since
   // the pruning makes the result a guess.
-  if (move_count == 0) return checked ? ply - SCORE_MATE : 0;
+  // Without the excluded move nothing is left: that move is the only one, as singular as
+  // a move can be.
+  if (move_count == 0) return excluding ? alpha : checked ? ply - SCORE_MATE : 0;
+  if (excluding) return best_score;
 
   // A PV node keeps its searched line but reports no less than the tables prove (and no
   // more): the line shows the play, the bound the value.

@@ -14,6 +14,7 @@ struct SearchFrame {
   int32_t static_eval;  // SCORE_NONE when the side to move is in check
   Move excluded_move;  // the singular test's skipped move
   Move current_move;  // read by the child as its previous move; MOVE_NULL for a null move
+  int32_t double_extensions;  // on the line to the child of current_move, root included
   Move pv[MAX_PLY];
   int32_t pv_length;
 };

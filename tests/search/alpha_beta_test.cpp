@@ -1,6 +1,7 @@
 // The node procedure: mate and draw scores, the root's exemption from draw returns,
 // pruning in check, nodes whose every move is pruned, tablebase windows, the MultiPV
-// exclusion list, captures kept out of the history tables, and the stop flag.
+// exclusion list, captures kept out of the history tables, the singular test's search
+// without the table move, and the stop flag.
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
@@ -92,6 +93,22 @@ TEST_F(AlphaBeta, RootSkipsExcludedMovesOnlyAtPlyZero) {
   tt_clear();
   EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 2, -SCORE_INFINITE, SCORE_INFINITE, 1, 1), SCORE_MATE - 2);
   EXPECT_STREQ(move_to_uci(frame_at(1)->pv[0]), "a1a8");
+}
+
+// Rxd5 wins the queen; every other move leaves the rook to it. The node's own entry vouches
+// for Rxd5 only: a search that leaves Rxd5 out must look at the rest, and must not write
+// its verdict on them over the entry.
+TEST_F(AlphaBeta, SearchWithoutTheTableMoveIgnoresAndKeepsTheNodesEntry) {
+  Position pos = position_from("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+  const Move rxd5 = find_move(pos, "d1d5");
+  tt_store(pos.key, 500, BOUND_LOWER, 20, rxd5, 1);
+  frame_at(1)->excluded_move = rxd5;
+  EXPECT_LT(alpha_beta(shared(), on(pos), frame_at(1), 6, 299, 300, 0, 1), 300);
+  TTEntry e;
+  ASSERT_TRUE(tt_probe(pos.key, 1, e));
+  EXPECT_EQ(e.score, 500);
+  EXPECT_EQ(e.depth, 20);
+  EXPECT_EQ(e.move, rxd5);
 }
 
 TEST_F(AlphaBeta, StopFlagReturnsZeroAtOnce) {

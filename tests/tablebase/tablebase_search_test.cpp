@@ -80,8 +80,8 @@ TEST_F(TablebaseSearchTest, NodesTakeTheTableValue) {
   } cases[] = {
       {"8/8/8/4k3/8/8/8/4K2Q w - - 0 1", 100, 0, true, SCORE_TB_WIN - 1},
       {"8/8/8/4k3/8/8/8/4K2Q b - - 0 1", -101, 0, true, 1 - SCORE_TB_WIN},
-      {"8/8/8/4k3/8/8/8/4K2N w - - 0 1", 100, 0, true, 0},
-      {"8/8/8/4k3/8/8/8/4K2N w - - 30 1", 100, 0, true, 0},
+      {"8/8/8/4k3/8/8/8/4K1NN w - - 0 1", 100, 0, true, 0},
+      {"8/8/8/4k3/8/8/8/4K1NN w - - 30 1", 100, 0, true, 0},
       {"8/8/8/4k3/8/8/8/4K2Q w - - 1 1", 100, 0, true, SCORE_NONE},
       {"8/8/8/4k3/8/8/8/4K2Q w - - 1 1", 100, 0, false, SCORE_TB_WIN - 1},
       {"4k2r/8/8/8/8/8/8/4K1Q1 w k - 0 1", 100, 0, true, SCORE_NONE},
