@@ -54,8 +54,9 @@ target_link_options(quorvik PRIVATE
   # that never reach the input: the move generator's cut-off path for overfull boards
   # (a generator passed in) and the start-up search for magics (a slow attack function).
   # Counted as ones that may suspend, they made every move generation in the search an
-  # instrumented call: leaving them out takes 5% of the instructions of a PeSTO bench
-  # and 1.3% of a network's. A name that no longer matches costs that speed, nothing else.
+  # instrumented call: leaving them out takes some 5% of the instructions of a bench
+  # (README, "Speed, size and start-up"). A name that no longer matches costs that speed,
+  # nothing else.
   "-sASYNCIFY_REMOVE=['*generate_bounded*','find_magic*']"
   # A suspension saves the locals of every frame, and the search nests about 100 deep.
   -sASYNCIFY_STACK_SIZE=262144
