@@ -50,6 +50,14 @@ target_link_options(quorvik PRIVATE
   # the input it is given do. Ignoring such calls and naming the callers instead cannot
   # work here: the names are not passed on to the callers (the node procedures), and a
   # suspension through a frame left out breaks the search.
+  # Two functions are left out by name, since the pointers they call are pure functions
+  # that never reach the input: the move generator's cut-off path for overfull boards
+  # (a generator passed in) and the start-up search for magics (a slow attack function).
+  # Counted as ones that may suspend, they made every move generation in the search an
+  # instrumented call: leaving them out takes some 5% of the instructions of a bench
+  # (README, "Speed, size and start-up"). A name that no longer matches costs that speed,
+  # nothing else.
+  "-sASYNCIFY_REMOVE=['*generate_bounded*','find_magic*']"
   # A suspension saves the locals of every frame, and the search nests about 100 deep.
   -sASYNCIFY_STACK_SIZE=262144
   --pre-js ${quorvik_browser_io}
