@@ -52,7 +52,11 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   const int64_t horizon = limits.movestogo > 0 ? mtg : std::max(mtg, OVERHEAD_HORIZON_MOVES);
   const int64_t avail = std::max<int64_t>(base - lost_per_move * horizon, 10);
   int64_t soft = avail / mtg + (3 * int64_t(inc)) / 4;
-  const int64_t planned_ms = soft;
+  // What the clock itself gives a move, beyond the time kept back and the increment.
+  const int64_t planned_ms = avail / mtg;
+  // An increment that does not even pay for the overhead and the margin leaves nothing
+  // for thinking but what is left on the clock.
+  const bool increment_short = int64_t(inc) - overhead - CLOCK_END_MARGIN_MS <= 0;
   // This move's own overhead and the reserve are never spent.
   const int64_t cap = std::min((2 * avail) / 5, time - TIME_RESERVE_MS - overhead);
   int64_t hard = std::min(3 * soft, cap);
@@ -60,11 +64,12 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   hard = std::max<int64_t>(hard, 10);
   // Once the clock holds no more than the overheads of the horizon, those floors spend 5 to
   // 10 ms a move beyond the overhead and drain the kept-back time long before the horizon:
-  // 3000+0 behind an 8 ms lag flagged 3 games in 50, at moves 131 to 135. There a move
-  // spends a small share of what is left, which shrinks with the clock, so that the
-  // kept-back time lasts about as many moves as it was kept for. The first iteration runs
-  // whatever the limit.
-  if (lost_per_move > 0 && planned_ms < RESERVE_FLOOR_MS) {
+  // 3000+0 behind an 8 ms lag flagged 3 games in 50, at moves 131 to 135, and 1000+10
+  // behind the same lag drained to its last 13 ms and flagged 1 game in 50. There, unless
+  // the increment pays for more, a move spends a small share of what is left, which
+  // shrinks with the clock, so that the kept-back time lasts about as many moves as it
+  // was kept for. The first iteration runs whatever the limit.
+  if (lost_per_move > 0 && increment_short && planned_ms < RESERVE_FLOOR_MS) {
     const int64_t left = std::max<int64_t>(time - TIME_RESERVE_MS - overhead, 0);
     soft = std::max<int64_t>(left / (RESERVE_SHARE * horizon), 1);
     hard = std::max<int64_t>(std::min(2 * soft, left), 1);

@@ -79,7 +79,10 @@ TEST(TimeManagement, WorkedTable) {
       {"wtime 30 winc 10, overhead 10", limits_of({{"wtime", 30}, {"winc", 10}}), WHITE, 1, 1, 10},
       {"wtime 50 winc 20, overhead 8", limits_of({{"wtime", 50}, {"winc", 20}}), WHITE, 5, 9, 8},
       {"wtime 15 winc 20, overhead 8", limits_of({{"wtime", 15}, {"winc", 20}}), WHITE, 4, 4, 8},
-      {"wtime 150 winc 10, overhead 10", limits_of({{"wtime", 150}, {"winc", 10}}), WHITE, 5, 10, 10},
+      // An increment short of the overhead and the margin pays for no thinking: the move
+      // spends an eighth of its share of what is left.
+      {"wtime 150 winc 10, overhead 10", limits_of({{"wtime", 150}, {"winc", 10}}), WHITE, 1, 2, 10},
+      {"wtime 1000 winc 10, overhead 10", limits_of({{"wtime", 1000}, {"winc", 10}}), WHITE, 1, 2, 10},
       {"no clock, overhead 1000", limits_of({}), WHITE, 5, 10, 1000},
       {"movetime 1000, overhead 200", limits_of({{"movetime", 1000}}), WHITE, 790, 790, 200},
       {"depth 8, overhead 200", limits_of({{"depth", 8}}), WHITE, TIME_UNLIMITED, TIME_UNLIMITED, 200},
@@ -142,6 +145,16 @@ TEST(TimeManagement, SuddenDeathBehindALagLastsBeyondTheHorizon) {
     }
     EXPECT_GE(moves, c.moves) << moves << " moves, " << c.clock << " ms behind a " << c.lag << " ms lag";
   }
+  // An increment that barely pays for the lag: the clock keeps what was kept back instead
+  // of draining to its last milliseconds, where any delay flags.
+  move_overhead_ms = 10;
+  int64_t clock = 1000;
+  for (int move = 0; move < 300; ++move) {
+    TimeBudget b;
+    allocate_time(b, limits_of({{"wtime", static_cast<int32_t>(clock)}, {"winc", 10}}), WHITE);
+    clock += 10 - b.hard_limit - 8;
+  }
+  EXPECT_GE(clock, 500);
   move_overhead_ms = 0;
 }
 
