@@ -58,7 +58,8 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   // for thinking but what is left on the clock.
   const bool increment_short = int64_t(inc) - overhead - CLOCK_END_MARGIN_MS <= 0;
   // This move's own overhead and the reserve are never spent.
-  const int64_t cap = std::min((2 * avail) / 5, time - TIME_RESERVE_MS - overhead);
+  const int64_t spendable = time - TIME_RESERVE_MS - overhead;
+  const int64_t cap = std::min((2 * avail) / 5, spendable);
   int64_t hard = std::min(3 * soft, cap);
   soft = std::max<int64_t>(std::min(soft, hard), 5);
   hard = std::max<int64_t>(hard, 10);
@@ -70,7 +71,7 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   // shrinks with the clock, so that the kept-back time lasts about as many moves as it
   // was kept for. The first iteration runs whatever the limit.
   if (lost_per_move > 0 && increment_short && planned_ms < RESERVE_FLOOR_MS) {
-    const int64_t left = std::max<int64_t>(time - TIME_RESERVE_MS - overhead, 0);
+    const int64_t left = std::max<int64_t>(spendable, 0);
     soft = std::max<int64_t>(left / (RESERVE_SHARE * horizon), 1);
     hard = std::max<int64_t>(std::min(2 * soft, left), 1);
   }
@@ -78,7 +79,7 @@ static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int sid
   // brings back after the lag: the clock then shrinks by a few ms a move until it flags
   // (1000+10 behind an 8 ms lag flagged in 5 of 6 games, spending 5 to 10 ms with 10 to 40
   // left). There only the increment is spent, less the lag and a margin.
-  if (clocked && time - TIME_RESERVE_MS - overhead < hard) {
+  if (clocked && spendable < hard) {
     const int64_t keep = overhead + CLOCK_END_MARGIN_MS;
     hard = std::max<int64_t>(std::min({hard, int64_t(inc) - keep, time - keep}), 1);
     soft = std::min(soft, hard);
