@@ -110,6 +110,7 @@ static void prepare_thread(SharedSearch& s, SearchThread& t) {
   t.completed_depth = 0;
   t.node_check = UINT64_MAX;
   t.next_poll = t.index == 0 ? POLL_INTERVAL : UINT64_MAX;
+  if (t.index == 0) std::memset(t.root_move_nodes, 0, sizeof(t.root_move_nodes));
   std::memset(t.frames, 0, sizeof(t.frames));
   std::memcpy(t.root_exclusion.moves, s.plan.unlisted_moves, sizeof(Move) * s.plan.unlisted);
   t.root_exclusion.count = s.plan.unlisted;
@@ -297,6 +298,7 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
   }
 
   int completed_depth = 0;
+  int stable = 0;  // iterations the best move has stood
   Move last_printed = MOVE_NONE;
   int previous_line_count = 0;
   for (int depth = 1; depth <= max_depth; ++depth) {
@@ -315,12 +317,16 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
     }
     previous_line_count = line_count;
     if (t.lines[0].pv_length == 0) break;
+    if (complete) stable = t.lines[0].first_move == s.state.best_move ? stable + 1 : 0;
     s.state.best_move = t.lines[0].first_move;
     bool verdict;
     const int32_t best_score = reported_score(s, t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
     if (on_clock && complete && mate_final(best_score)) break;
-    if (budget_elapsed_ms(s.budget) >= s.budget.soft_limit) break;
+    const Move best = t.lines[0].first_move;
+    const uint64_t best_nodes = t.root_move_nodes[best & 4095];
+    const uint64_t own_nodes = t.nodes.load(std::memory_order_relaxed);
+    if (budget_elapsed_ms(s.budget) >= scaled_soft_limit(s.budget, stable, best_nodes, own_nodes)) break;
     if (s.budget.node_limit && pool_nodes(threads) >= s.budget.node_limit) break;
     if (s.state.read_input) s.input.poll(s);
     if (search_stopped(s)) break;

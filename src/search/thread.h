@@ -55,6 +55,9 @@ struct SearchThread {
   // that searchmoves or a level keep out for the whole search.
   RootExclusion root_exclusion;
   RootLine lines[MAX_LINES];
+  // Main thread only: the nodes of each root move's subtree in this search, by from and to
+  // square, for the clock's judgement of how settled the best move is.
+  uint64_t root_move_nodes[64 * 64];
   HistoryTables history;
   // The evaluation's caches and, under Style NNUE, the network's accumulator stack, which
   // the search pushes and pops with every move it makes and unmakes on pos. Whatever else

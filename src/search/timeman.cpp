@@ -96,10 +96,21 @@ void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side) {
   const bool mate_only = limits.mate > 0 && limits.movetime <= 0 && clock <= 0;
   budget.until_stopped = (limits.infinite || mate_only) && limits.depth <= 0 && limits.nodes <= 0;
   clock_limits(budget, limits, side);
+  budget.scalable = limits.movetime <= 0 && budget.soft_limit < TIME_UNLIMITED;
   budget.ponderhit_soft = budget.soft_limit;
   budget.ponderhit_hard = budget.hard_limit;
   // No clock of ours runs while the interface ponders.
   if (limits.ponder) budget.soft_limit = budget.hard_limit = TIME_UNLIMITED;
+}
+
+int64_t scaled_soft_limit(const TimeBudget& budget, int stable, uint64_t best_nodes, uint64_t all_nodes) {
+  if (!budget.scalable || budget.soft_limit >= TIME_UNLIMITED) return budget.soft_limit;
+  constexpr int last = int(sizeof(STABILITY_SCALE) / sizeof(STABILITY_SCALE[0])) - 1;
+  const int64_t by_stability = STABILITY_SCALE[stable < last ? stable : last];
+  const int64_t share = all_nodes ? int64_t(best_nodes * 100 / all_nodes) : 50;
+  const int64_t by_nodes = NODE_SCALE_BASE - share;
+  const int64_t soft = budget.soft_limit * by_stability * by_nodes / 10000;
+  return soft < budget.hard_limit ? soft : budget.hard_limit;
 }
 
 void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed) {

@@ -19,6 +19,9 @@ struct TimeBudget {
   // are unlimited.
   int64_t ponderhit_soft;
   int64_t ponderhit_hard;
+  // A clock's plan (no move time, depth, nodes or infinite): the soft limit then moves
+  // with how settled the best move is.
+  bool scalable;
 };
 
 constexpr int64_t TIME_UNLIMITED = (int64_t(1) << 62) - 1;
@@ -40,6 +43,11 @@ constexpr int64_t RESERVE_SHARE = 8;
 // Near the end of the clock a move keeps back this much beyond the overhead: the search
 // stops a little after its hard limit, and a learnt lag varies from move to move.
 constexpr int64_t CLOCK_END_MARGIN_MS = 3;
+// The soft limit's factor in percent by the iterations the best move has stood, the last
+// for all beyond; and by the best move's share of the nodes, (NODE_SCALE_BASE - share)
+// percent, from 50 when it took them all to 150 when it took none.
+constexpr int32_t STABILITY_SCALE[] = {200, 150, 120, 100, 85, 75};
+constexpr int32_t NODE_SCALE_BASE = 150;
 // A fixed move time is cut by this much so that bestmove arrives before the deadline.
 constexpr int64_t MOVETIME_MARGIN_MS = 10;
 
@@ -70,6 +78,12 @@ extern LagWatch lag_watch;
 // ---- Functions -------------------------------------------------------------
 
 void allocate_time(TimeBudget& budget, const SearchLimits& limits, int side);
+
+// The soft limit once an iteration has ended: shorter when the best move has stood for
+// several iterations and its subtree took most of the nodes, longer when it has just
+// changed or shares the nodes with others; never past the hard limit.
+// stable: iterations the best move has stood unchanged (0: it changed in the last one).
+int64_t scaled_soft_limit(const TimeBudget& budget, int stable, uint64_t best_nodes, uint64_t all_nodes);
 
 // A go arrived at now (ms) for pos: measures the lag when it continues the game of the
 // last go, and watches this one.

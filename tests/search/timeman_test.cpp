@@ -227,6 +227,37 @@ TEST(TimeManagement, PonderLimitsStartAtThePonderhit) {
   }
 }
 
+// A settled best move that took most of the nodes ends the search early, a new one or one
+// that shares the nodes makes it go on, up to the hard limit; a move time or a depth keeps
+// its own limit.
+TEST(TimeManagement, TheSoftLimitFollowsHowSettledTheBestMoveIs) {
+  TimeBudget clock;
+  allocate_time(clock, limits_of({{"wtime", 60000}}), WHITE);
+  ASSERT_EQ(clock.soft_limit, 2396);
+  const struct {
+    int stable;
+    uint64_t best_nodes, all_nodes;
+    int64_t soft;
+  } cases[] = {
+      {0, 50, 100, 4792},      // just changed, half the nodes: twice the limit
+      {0, 10, 100, 6708},      // changed and took few nodes: 2 x 1.4, within the hard limit
+      {2, 50, 100, 2875},      // a little settled
+      {3, 50, 100, 2396},      // the plan itself
+      {9, 90, 100, 1078},      // settled and took nine tenths: 0.75 x 0.6
+      {9, 0, 0, 1797},         // no nodes counted: as half of them
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scaled_soft_limit(clock, c.stable, c.best_nodes, c.all_nodes), c.soft)
+        << c.stable << " " << c.best_nodes << "/" << c.all_nodes;
+  EXPECT_EQ(scaled_soft_limit(clock, 0, 0, 100), clock.hard_limit);
+
+  TimeBudget fixed, deep;
+  allocate_time(fixed, limits_of({{"movetime", 1000}}), WHITE);
+  allocate_time(deep, limits_of({{"depth", 8}}), WHITE);
+  EXPECT_EQ(scaled_soft_limit(fixed, 9, 90, 100), fixed.soft_limit);
+  EXPECT_EQ(scaled_soft_limit(deep, 0, 0, 100), TIME_UNLIMITED);
+}
+
 TEST(TimeManagement, NodeLimitIsCarried) {
   TimeBudget b;
   allocate_time(b, limits_of({{"nodes", 5000}}), WHITE);
