@@ -114,6 +114,16 @@ int64_t scaled_soft_limit(const TimeBudget& budget, int stable, uint64_t best_no
 }
 
 void start_clock_at_ponderhit(TimeBudget& budget, int64_t elapsed) {
+  // The ponder search was this move's thinking, done on the other side's clock: it counts
+  // toward the plan, and a ponder that has spent the plan already answers at once. Our own
+  // clock, which runs from now, still bounds the rest by the hard limit. (At 1+2 a hit
+  // after a long ponder otherwise spent a whole new budget, up to 6.4 s.) A move time is
+  // the interface's own request, from the ponderhit on.
+  if (budget.scalable && budget.ponderhit_soft < TIME_UNLIMITED) {
+    budget.soft_limit = budget.ponderhit_soft;
+    budget.hard_limit = elapsed >= budget.ponderhit_soft ? elapsed : elapsed + budget.ponderhit_hard;
+    return;
+  }
   budget.soft_limit = budget.ponderhit_soft >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_soft;
   budget.hard_limit = budget.ponderhit_hard >= TIME_UNLIMITED ? TIME_UNLIMITED : elapsed + budget.ponderhit_hard;
 }

@@ -205,23 +205,26 @@ TEST(TimeManagement, LagIsLearntFromConsecutiveMovesOfAGame) {
   EXPECT_FALSE(w.armed);
 }
 
-// While the GUI ponders no limit runs; the go's own limits start at the ponderhit.
-TEST(TimeManagement, PonderLimitsStartAtThePonderhit) {
+// While the GUI ponders no limit runs. At the ponderhit a clock's plan counts the time
+// pondered (past its soft limit, the search ends at once), a move time starts.
+TEST(TimeManagement, PonderLimitsAtThePonderhit) {
   const struct {
     const char* name;
     SearchLimits limits;
-    int64_t soft, hard;  // 5000 ms after the start, when the ponderhit came
+    int64_t elapsed;  // since the start, when the ponderhit came
+    int64_t soft, hard;
   } cases[] = {
-      {"wtime 60000", limits_of({{"ponder", 1}, {"wtime", 60000}}), 7396, 12188},
-      {"movetime 5", limits_of({{"ponder", 1}, {"movetime", 5}}), 4995, 4995},
-      {"depth 8", limits_of({{"ponder", 1}, {"depth", 8}}), TIME_UNLIMITED, TIME_UNLIMITED},
+      {"wtime 60000, long ponder", limits_of({{"ponder", 1}, {"wtime", 60000}}), 5000, 2396, 5000},
+      {"wtime 60000, short ponder", limits_of({{"ponder", 1}, {"wtime", 60000}}), 1000, 2396, 8188},
+      {"movetime 5", limits_of({{"ponder", 1}, {"movetime", 5}}), 5000, 4995, 4995},
+      {"depth 8", limits_of({{"ponder", 1}, {"depth", 8}}), 5000, TIME_UNLIMITED, TIME_UNLIMITED},
   };
   for (const auto& c : cases) {
     TimeBudget b;
     allocate_time(b, c.limits, WHITE);
     EXPECT_EQ(b.soft_limit, TIME_UNLIMITED) << c.name;
     EXPECT_EQ(b.hard_limit, TIME_UNLIMITED) << c.name;
-    start_clock_at_ponderhit(b, 5000);
+    start_clock_at_ponderhit(b, c.elapsed);
     EXPECT_EQ(b.soft_limit, c.soft) << c.name;
     EXPECT_EQ(b.hard_limit, c.hard) << c.name;
   }
