@@ -12,15 +12,18 @@ int32_t move_overhead_ms;
 LagWatch lag_watch = {false, 0, 0, 0, 0, 0, -1, 0, 0};
 
 // Moves still expected in the game, by remaining time: short clocks plan for many moves
-// so that a bad position does not lose on time.
+// so that a bad position does not lose on time. A long clock plans for more again: a
+// 25th of 300 s put 12 s of soft limit on the first move, up to 36 s once the best move
+// kept changing (a GUI game spent 16 and 36 s on its first two moves), where a minute
+// more search in the opening buys less than the same minute in the middlegame.
 static int64_t moves_to_go(int64_t avail) {
   static const struct {
     int64_t below;
     int64_t moves;
-  } table[] = {{1000, 60}, {5000, 40}, {15000, 30}};
+  } table[] = {{1000, 60}, {5000, 40}, {15000, 30}, {60000, 25}};
   for (const auto& row : table)
     if (avail < row.below) return row.moves;
-  return 25;
+  return 35;
 }
 
 static void clock_limits(TimeBudget& budget, const SearchLimits& limits, int side) {

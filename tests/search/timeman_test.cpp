@@ -42,7 +42,9 @@ TEST(TimeManagement, WorkedTable) {
     int32_t move_overhead = 0;
   } cases[] = {
       {"wtime 60000", limits_of({{"wtime", 60000}}), WHITE, 2396, 7188},
-      {"wtime 300000 winc 3000", limits_of({{"wtime", 300000}, {"winc", 3000}}), WHITE, 14246, 42738},
+      {"wtime 300000 winc 3000", limits_of({{"wtime", 300000}, {"winc", 3000}}), WHITE, 10818, 32454},
+      {"wtime 300000: a long clock plans for 35 moves", limits_of({{"wtime", 300000}}), WHITE, 8568, 25704},
+      {"wtime 59000: 25 moves below a minute", limits_of({{"wtime", 59000}}), WHITE, 2356, 7068},
       {"wtime 10000", limits_of({{"wtime", 10000}}), WHITE, 330, 990},
       {"wtime 3000 winc 2000", limits_of({{"wtime", 3000}, {"winc", 2000}}), WHITE, 1160, 1160},
       {"wtime 500", limits_of({{"wtime", 500}}), WHITE, 6, 18},
