@@ -140,6 +140,9 @@ static bool probcut(SharedSearch& shared, SearchThread& t, SearchFrame* frame, i
       search_unmake(pos, t.eval.nnue, m);
       continue;
     }
+    // The child takes this as its previous move, for its counter move and continuation
+    // history; the null move tried before would otherwise still stand here.
+    frame->current_move = m;
     int s = -quiescence(shared, t, frame + 1, -pb, -pb + 1, ply + 1);
     if (s >= pb) s = -alpha_beta(shared, t, frame + 1, depth - 4, -pb, -pb + 1, 0, ply + 1);
     search_unmake(pos, t.eval.nnue, m);

@@ -1,7 +1,7 @@
 // The node procedure: mate and draw scores, the root's exemption from draw returns,
 // pruning in check, nodes whose every move is pruned, tablebase windows, the MultiPV
 // exclusion list, captures kept out of the history tables, the singular test's search
-// without the table move, and the stop flag.
+// without the table move, ProbCut's frame, and the stop flag.
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
@@ -109,6 +109,18 @@ TEST_F(AlphaBeta, SearchWithoutTheTableMoveIgnoresAndKeepsTheNodesEntry) {
   EXPECT_EQ(e.score, 500);
   EXPECT_EQ(e.depth, 20);
   EXPECT_EQ(e.move, rxd5);
+}
+
+// The rook and the queen hang, so the null move fails (Black takes first) and ProbCut's
+// exd5 refutes the node. Its child reads the frame's move as its previous one, for the counter
+// move and continuation history; the null move tried just before must not be left there.
+TEST_F(AlphaBeta, ProbCutRecordsItsCaptureInTheFrame) {
+  Position pos = position_from("4k3/p7/8/3q4/4P3/8/1b5P/R3K3 w - - 0 1");
+  const int beta = evaluate(pos) - 10;
+  EXPECT_GE(alpha_beta(on(pos), frame_at(1), 6, beta - 1, beta, 0, 1), beta + PROBCUT_MARGIN);
+  const Move m = frame_at(1)->current_move;
+  ASSERT_NE(m, MOVE_NULL);
+  EXPECT_STREQ(move_to_uci(m), "e4d5");
 }
 
 TEST_F(AlphaBeta, StopFlagReturnsZeroAtOnce) {
