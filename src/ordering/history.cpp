@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "search/params.h"
+
 void history_clear(HistoryTables& h) { std::memset(&h, 0, sizeof h); }
 
 void history_age(HistoryTables& h) {
@@ -44,4 +46,13 @@ void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, cons
   }
   history_update(h, pos, m, quiets, count, depth, pp, ps);
   if (pp != NO_PIECE) h.counters[pp][ps] = m;
+}
+
+void correction_update(HistoryTables& h, const Position& pos, int diff, int depth) {
+  HistoryValue& e = h.pawn_correction[pos.side][pos.pawn_key & (CORRECTION_SIZE - 1)];
+  const int32_t w = depth + 1 < search_params.correction_weight_limit ? depth + 1 : search_params.correction_weight_limit;
+  int32_t v = (e * (256 - w) + diff * CORRECTION_GRAIN * w) / 256;
+  if (v > CORRECTION_LIMIT) v = CORRECTION_LIMIT;
+  if (v < -CORRECTION_LIMIT) v = -CORRECTION_LIMIT;
+  e = static_cast<HistoryValue>(v);
 }

@@ -25,12 +25,24 @@ using CounterMoveTable = Move[12][64];
 // no element leaves +-HISTORY_MAX and the picker's class bonuses stay far apart.
 constexpr int32_t HISTORY_MAX = 16384;
 
-// The four tables of one search thread: each thread learns from its own tree.
+// Pawn correction history: what the searches found minus the static evaluation, by side
+// to move and pawn structure (the pawn key's low bits), in 1/CORRECTION_GRAIN centipawns.
+// The evaluation misjudges some structures the same way wherever they occur, and the
+// search's verdicts on them show by how much.
+constexpr int CORRECTION_SIZE = 16384;
+constexpr int32_t CORRECTION_GRAIN = 64;
+// At most 256 centipawns: a correction that large is a structure the evaluation does not
+// know, and more would let one bad line move every evaluation of it.
+constexpr int32_t CORRECTION_LIMIT = 256 * CORRECTION_GRAIN;
+using CorrectionTable = HistoryValue[2][CORRECTION_SIZE];
+
+// The tables of one search thread: each thread learns from its own tree.
 struct HistoryTables {
   HistoryTable main;
   ContinuationHistory continuation;
   KillerTable killers;
   CounterMoveTable counters;
+  CorrectionTable pawn_correction;
 };
 
 // ---- Functions -------------------------------------------------------------
@@ -55,3 +67,14 @@ void history_update(HistoryTables& h, const Position& pos, Move m, const Move* q
 // The whole cut-off update of a quiet move: killers, history, counter move.
 void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, const Move* quiets, int count, int depth,
                     int pp, int ps);
+
+// The static evaluation moved by what earlier searches of the pawn structure found, kept
+// clear of the mate range.
+inline int corrected_eval(const HistoryTables& h, const Position& pos, int raw) {
+  const int v = raw + h.pawn_correction[pos.side][pos.pawn_key & (CORRECTION_SIZE - 1)] / CORRECTION_GRAIN;
+  return v >= SCORE_MATE_BOUND ? SCORE_MATE_BOUND - 1 : v <= -SCORE_MATE_BOUND ? -SCORE_MATE_BOUND + 1 : v;
+}
+
+// A search of depth found the node worth diff centipawns more than its corrected static
+// evaluation: the entry moves towards that, the more the deeper the search.
+void correction_update(HistoryTables& h, const Position& pos, int diff, int depth);

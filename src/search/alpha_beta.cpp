@@ -205,7 +205,7 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   if (checked) {
     frame->static_eval = SCORE_NONE;
   } else {
-    eval = evaluate(pos, t.eval);
+    eval = corrected_eval(t.history, pos, evaluate(pos, t.eval));
     frame->static_eval = eval;
     improving = ply >= 2 && frame[-2].static_eval != SCORE_NONE && eval > frame[-2].static_eval;
   }
@@ -389,5 +389,11 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   if (best_score > tb_ceiling) best_score = tb_ceiling;
   const int bound = best_score >= beta ? BOUND_LOWER : (best_score > alpha_orig ? BOUND_EXACT : BOUND_UPPER);
   tt_store(pos.key, best_score, bound, depth, best_move, ply);
+  // A capture's gain is the exchange, not the structure; and a bound says only on which
+  // side of the evaluation the value lies when it lies there.
+  if (!checked && (best_move == MOVE_NONE || (!is_capture(best_move) && !is_promotion(best_move))) &&
+      best_score > -SCORE_MATE_BOUND && best_score < SCORE_MATE_BOUND &&
+      !(bound == BOUND_LOWER && best_score <= eval) && !(bound == BOUND_UPPER && best_score >= eval))
+    correction_update(t.history, pos, best_score - eval, depth);
   return best_score;
 }

@@ -14,6 +14,9 @@ struct SearchParams {
   // search cannot keep deepening one forcing line.
   int32_t double_extension_margin;
   int32_t double_extension_limit;
+  // Pawn correction history: the most weight (of 256) one search result has on its entry;
+  // a search of depth d weighs d + 1 up to this.
+  int32_t correction_weight_limit;
 };
 
 struct SearchParamInfo {

@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "ordering/picker.h"
 #include "ordering/see.h"
+#include "ordering/history.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/search_moves.h"
@@ -26,7 +27,7 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
   if (count >= t.next_poll) poll_limits(shared, t, count);
   if (ply > t.seldepth) t.seldepth = ply;
 
-  const int stand_pat = evaluate(pos, t.eval);
+  const int stand_pat = corrected_eval(t.history, pos, evaluate(pos, t.eval));
   if (ply >= MAX_PLY) return stand_pat;
   if (stand_pat >= beta) return stand_pat;
   if (stand_pat > alpha) alpha = stand_pat;

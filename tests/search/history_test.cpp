@@ -1,5 +1,5 @@
 // History tables: the gravity rule, the cut-off update with killers and counter moves,
-// and ageing at the start of a search.
+// ageing at the start of a search, and the pawn correction of the static evaluation.
 #include "ordering/history.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +97,27 @@ TEST_F(HistoryTableTest, AgeingHalvesTowardZeroDropsKillersKeepsCounters) {
   history_clear(h());
   EXPECT_EQ(h().counters[3][9], MOVE_NONE);
   EXPECT_EQ(h().continuation[11][63][0][8], 0);
+}
+
+// The correction follows what deep searches found for one side and pawn structure, stays
+// within its limit however often one verdict repeats, and never carries an evaluation into
+// the mate range.
+TEST_F(HistoryTableTest, PawnCorrectionFollowsSearchesWithinItsLimit) {
+  Position pos = position_from(START_FEN);
+  Position other = position_from("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+  correction_update(h(), pos, 100, 20);
+  const int once = corrected_eval(h(), pos, 0);
+  EXPECT_GT(once, 0);
+  EXPECT_LT(once, 100);
+  for (int i = 0; i < 200; ++i) correction_update(h(), pos, 100, 20);
+  EXPECT_GE(corrected_eval(h(), pos, 0), 95);
+  EXPECT_LE(corrected_eval(h(), pos, 0), 100);
+  for (int i = 0; i < 200; ++i) correction_update(h(), pos, 5000, 20);
+  EXPECT_EQ(corrected_eval(h(), pos, 0), CORRECTION_LIMIT / CORRECTION_GRAIN);
+  EXPECT_EQ(corrected_eval(h(), pos, SCORE_MATE_BOUND - 10), SCORE_MATE_BOUND - 1);
+  EXPECT_EQ(corrected_eval(h(), other, 0), 0);  // another structure
+  for (int i = 0; i < 200; ++i) correction_update(h(), pos, -5000, 20);
+  EXPECT_EQ(corrected_eval(h(), pos, 0), -CORRECTION_LIMIT / CORRECTION_GRAIN);
 }
 
 }  // namespace
