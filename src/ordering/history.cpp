@@ -49,7 +49,7 @@ void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, cons
 }
 
 void correction_update(HistoryTables& h, const Position& pos, int diff, int depth) {
-  HistoryValue& e = h.pawn_correction[pos.side][pos.pawn_key & (CORRECTION_SIZE - 1)];
+  HistoryValue& e = h.pawn_correction[pos.side][pawn_correction_slot(pos)];
   const int32_t w = depth + 1 < search_params.correction_weight_limit ? depth + 1 : search_params.correction_weight_limit;
   int32_t v = (e * (256 - w) + diff * CORRECTION_GRAIN * w) / 256;
   if (v > CORRECTION_LIMIT) v = CORRECTION_LIMIT;

@@ -68,10 +68,13 @@ void history_update(HistoryTables& h, const Position& pos, Move m, const Move* q
 void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, const Move* quiets, int count, int depth,
                     int pp, int ps);
 
+// The slot of the pawn structure in the side to move's correction table.
+inline int pawn_correction_slot(const Position& pos) { return static_cast<int>(pos.pawn_key & (CORRECTION_SIZE - 1)); }
+
 // The static evaluation moved by what earlier searches of the pawn structure found, kept
 // clear of the mate range.
 inline int corrected_eval(const HistoryTables& h, const Position& pos, int raw) {
-  const int v = raw + h.pawn_correction[pos.side][pos.pawn_key & (CORRECTION_SIZE - 1)] / CORRECTION_GRAIN;
+  const int v = raw + h.pawn_correction[pos.side][pawn_correction_slot(pos)] / CORRECTION_GRAIN;
   return v >= SCORE_MATE_BOUND ? SCORE_MATE_BOUND - 1 : v <= -SCORE_MATE_BOUND ? -SCORE_MATE_BOUND + 1 : v;
 }
 
