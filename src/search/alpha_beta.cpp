@@ -340,7 +340,8 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     frame->double_extensions = doubles + (ext >= 2 ? 1 : 0);
     ++move_count;
     if (ply == 0 && t.index == 0) report_root_move(shared, pos, m, move_count);
-    const uint64_t nodes_before = ply == 0 ? t.nodes.load(std::memory_order_relaxed) : 0;
+    const bool counts_root_nodes = ply == 0 && t.index == 0;
+    const uint64_t nodes_before = counts_root_nodes ? t.nodes.load(std::memory_order_relaxed) : 0;
     const int new_depth = depth - 1 + ext;
     int score;
     if (move_count == 1) {
@@ -358,7 +359,7 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
         score = -alpha_beta(shared, t, frame + 1, new_depth, -beta, -alpha, 1, ply + 1);
     }
     search_unmake(pos, t.eval.nnue, m);
-    if (ply == 0 && t.index == 0) t.root_move_nodes[m & 4095] += t.nodes.load(std::memory_order_relaxed) - nodes_before;
+    if (counts_root_nodes) t.root_move_nodes[m & 4095] += t.nodes.load(std::memory_order_relaxed) - nodes_before;
     if (search_stopped(shared)) return 0;
 
     if (quiet) quiets[quiet_count++] = m;

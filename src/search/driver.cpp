@@ -323,8 +323,7 @@ void run_search(SharedSearch& s, Position& pos, const SearchLimits& limits, int 
     const int32_t best_score = reported_score(s, t.pos, t.lines[0], verdict);
     if (best_score >= mate_score) break;
     if (on_clock && complete && mate_final(best_score)) break;
-    const Move best = t.lines[0].first_move;
-    const uint64_t best_nodes = t.root_move_nodes[best & 4095];
+    const uint64_t best_nodes = t.root_move_nodes[s.state.best_move & 4095];
     const uint64_t own_nodes = t.nodes.load(std::memory_order_relaxed);
     if (budget_elapsed_ms(s.budget) >= scaled_soft_limit(s.budget, stable, best_nodes, own_nodes)) break;
     if (s.budget.node_limit && pool_nodes(threads) >= s.budget.node_limit) break;
