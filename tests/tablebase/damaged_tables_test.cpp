@@ -106,6 +106,20 @@ TEST_F(DamagedTables, FilledTableCountsAsMissingWithOneInfoString) {
   }
 }
 
+// One flag bit cleared made a two-sided table read as one-sided: the first probe with the
+// other side to move followed a decoder that was never set, and the engine died.
+TEST_F(DamagedTables, OneSidedHeaderOfTwoSidedTableCountsAsMissing) {
+  const fs::path table = dir_ / "KQRvKR.rtbw";
+  std::vector<char> bytes = read_file(table);
+  bytes[4] = static_cast<char>(bytes[4] & ~1);
+  write_file(table, bytes);
+  for (const char* fen : {KQRVKR, "7r/8/8/3k4/8/8/1QR5/4K3 b - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    const std::vector<std::string> lines = search_twice(fen);
+    EXPECT_EQ(count_starting(lines, "info string Syzygy table KQRvKR.rtbw is damaged"), 1);
+  }
+}
+
 // Bit flips anywhere in the header, the symbol tree, the index or the blocks: whatever
 // the prober still reads, it must never read outside the file nor loop.
 TEST_F(DamagedTables, ScatteredBitFlipsNeitherCrashNorHang) {
