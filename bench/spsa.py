@@ -40,6 +40,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -238,8 +239,17 @@ def show(state):
     return '  '.join('%s=%.1f' % (p['name'], p['theta']) for p in state['params'])
 
 
+def interrupted(signum, frame):
+    raise KeyboardInterrupt
+
+
 def main():
     args = parse_args()
+    # A stop by Ctrl-C or by kill ends the match under way (its engines end with their
+    # input) and keeps the state of the last whole iteration; both are wanted even when
+    # the shell that started the tuner in the background ignores them.
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGTERM, interrupted)
     if args.print:
         if not os.path.exists(args.state):
             fail('no state file ' + args.state)
@@ -252,6 +262,12 @@ def main():
             fail('missing %s (the shared folder must sit beside the project, or give its path)' % f)
     if args.concurrency < 1:
         fail('--concurrency needs at least 1')
+    if args.iterations is not None and args.iterations < 1:
+        fail('--iterations needs at least 1')
+    for name in ('c', 'step'):
+        value = getattr(args, name)
+        if value is not None and not 0 < value <= 1:
+            fail('--%s is a fraction of the range, above 0 and at most 1' % name)
     build_engine(args.engine)
     table = engine_table(args.engine)
     if os.path.exists(args.state):
