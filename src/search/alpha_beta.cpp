@@ -127,7 +127,7 @@ static bool probe_tablebase(SearchThread& t, int depth, int ply, int alpha, int 
 static bool probcut(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int depth, int beta, int ply,
                     int& result) {
   Position& pos = t.pos;
-  const int pb = beta + PROBCUT_MARGIN;
+  const int pb = beta + search_params.probcut_margin;
   Move list[MAX_MOVES];
   Move* end = generate_tactical_moves(pos, list);
   for (Move* p = list; p < end; ++p) {
@@ -212,14 +212,15 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
 
   // Static pruning bets on the node's best move, which the singular test leaves out.
   if (!pv_node && !checked && !excluding) {
-    const int margin = depth * (improving ? RFP_MARGIN_IMPROVING : RFP_MARGIN);
-    if (depth <= RFP_MAX_DEPTH && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
+    const SearchParams& p = search_params;
+    const int margin = depth * (improving ? p.rfp_margin_improving : p.rfp_margin);
+    if (depth <= p.rfp_max_depth && eval - margin >= beta && eval < SCORE_MATE_BOUND) return eval - margin;
 
     if (depth < 3) {
-      if (eval + RAZOR_MARGIN <= alpha) return quiescence(shared, t, frame, alpha, beta, ply);
+      if (eval + p.razor_margin <= alpha) return quiescence(shared, t, frame, alpha, beta, ply);
     } else {
       if (eval >= beta && has_non_pawn_material(pos)) {
-        const int r = 3 + depth / 4 + (improving ? 1 : 0);
+        const int r = p.null_move_base + depth / p.null_move_divisor + (improving ? 1 : 0);
         frame->current_move = MOVE_NULL;
         search_make_null(pos, t.eval.nnue);
         tt_prefetch(pos.key);
@@ -276,11 +277,12 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
       if (capture && depth <= SEE_PRUNE_MAX_DEPTH && !last_move_non_losing(mp)) {
         int32_t v;
         if (!last_move_exchange(mp, v)) v = see(pos, m);
-        if (v < -SEE_PRUNE_PER_DEPTH * depth) continue;
+        if (v < -search_params.see_prune_per_depth * depth) continue;
       }
       if (!checked && quiet) {
         if (depth <= FUTILITY_MAX_DEPTH &&
-            eval + (improving ? FUTILITY_MARGIN_IMPROVING : FUTILITY_MARGIN) * depth <= alpha) {
+            eval + (improving ? search_params.futility_margin_improving : search_params.futility_margin) * depth <=
+                alpha) {
           skip_quiets = true;
           continue;
         }
@@ -318,7 +320,7 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
       // refute the node and it is cut (multi-cut); if only the table's own score beats
       // beta, the move is likely not the only refutation and is searched a ply shallower.
       search_unmake(pos, t.eval.nnue, m);
-      const int s_beta = tt_score - 2 * depth;
+      const int s_beta = tt_score - search_params.singular_margin_per_depth * depth / 16;
       const Move saved_excluded = frame->excluded_move;
       frame->excluded_move = m;
       const int s = alpha_beta(shared, t, frame, depth / 2, s_beta - 1, s_beta, 0, ply);

@@ -11,6 +11,7 @@
 #include "ordering/history.h"
 #include "search/level.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/pool.h"
 #include "search/report.h"
 #include "search/root_tablebase.h"
@@ -25,7 +26,8 @@ int32_t multi_pv;
 bool ponder_enabled;
 
 AspirationWindow aspiration_window(int32_t prev) {
-  return {prev - ASPIRATION_DELTA, prev + ASPIRATION_DELTA, ASPIRATION_DELTA};
+  const int32_t delta = search_params.aspiration_delta;
+  return {prev - delta, prev + delta, delta};
 }
 
 bool widen_window(AspirationWindow& w, int32_t score) {

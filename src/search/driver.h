@@ -20,7 +20,8 @@ struct RootLine {
 
 constexpr int MAX_LINES = 256;
 
-// Window around the previous iteration's score; doubled on each failure.
+// Window around the previous iteration's score (its first half-width is a tunable number,
+// search/params.h); doubled on each failure.
 struct AspirationWindow {
   int32_t alpha;
   int32_t beta;
@@ -28,7 +29,6 @@ struct AspirationWindow {
 };
 
 constexpr int ASPIRATION_MIN_DEPTH = 5;
-constexpr int32_t ASPIRATION_DELTA = 25;
 // A bound this close to a mate score opens fully: mate scores need the whole range.
 constexpr int32_t ASPIRATION_LIMIT = 31900;
 

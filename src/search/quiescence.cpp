@@ -8,6 +8,7 @@
 #include "ordering/see.h"
 #include "ordering/history.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/search.h"
 #include "search/search_moves.h"
 #include "search/thread.h"
@@ -43,7 +44,8 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
   // value below every real one instead of an exchange evaluation. That changes no choice:
   // such an entry is only ever the best left when all that is left fails the test anyway.
   // alpha >= stand_pat here, so the difference cannot overflow.
-  const int32_t needed = alpha - stand_pat - QS_DELTA_MARGIN;
+  const int32_t delta_margin = search_params.qs_delta_margin;
+  const int32_t needed = alpha - stand_pat - delta_margin;
   const int32_t least_gain = needed > 0 ? needed : 0;
   for (int i = 0; i < n; ++i)
     values[i] = see_bound(pos, moves[i]) < least_gain ? SEE_NEVER_SEARCHED : see(pos, moves[i]);
@@ -62,7 +64,7 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
 
     // Taken in falling exchange order and alpha only rises, so once a move fails one of
     // these tests every later move fails it too.
-    if (v < 0 || stand_pat + QS_DELTA_MARGIN + v < alpha) break;
+    if (v < 0 || stand_pat + delta_margin + v < alpha) break;
 
     search_make(pos, t.eval.nnue, m);
     // Requested before the legality test, which then runs while the slots are fetched.

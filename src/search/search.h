@@ -22,7 +22,8 @@ struct SearchFrame {
 constexpr int FRAME_STACK_SIZE = MAX_PLY + 4;
 constexpr int ROOT_FRAME = 2;
 
-// [depth][move number]: trunc(ln d * ln m / 2.25 + 0.75), row 0 and column 0 zero.
+// [depth][move number]: trunc(ln d * ln m / divisor + base), row 0 and column 0 zero; built
+// from the tunable numbers (search/params.h) whenever they change.
 using ReductionTable = int32_t[128][256];
 extern ReductionTable reduction_table;
 
@@ -38,21 +39,12 @@ struct RootExclusion {
   Move moves[MAX_MOVES];
 };
 
-// Pruning margins, in centipawns.
-constexpr int RFP_MAX_DEPTH = 8;
-constexpr int RFP_MARGIN = 90;
-constexpr int RFP_MARGIN_IMPROVING = 70;
-constexpr int RAZOR_MARGIN = 300;
+// Depths from which a step applies; the margins are tunable numbers (search/params.h).
 constexpr int PROBCUT_MIN_DEPTH = 5;
-constexpr int PROBCUT_MARGIN = 200;
 constexpr int SEE_PRUNE_MAX_DEPTH = 8;
-constexpr int SEE_PRUNE_PER_DEPTH = 50;
 constexpr int FUTILITY_MAX_DEPTH = 3;
-constexpr int FUTILITY_MARGIN = 125;
-constexpr int FUTILITY_MARGIN_IMPROVING = 175;
 constexpr int LMP_MAX_DEPTH = 6;
 constexpr int SINGULAR_MIN_DEPTH = 8;
-constexpr int QS_DELTA_MARGIN = 200;
 // Nodes of the main thread between two looks at the clock and the input.
 constexpr uint64_t POLL_INTERVAL = 1024;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "position/position.h"
 #include "search/limits.h"
@@ -49,7 +50,8 @@ struct SharedSearch;
 void engine_startup();
 // Frees the transposition table at exit.
 void engine_shutdown();
-// The whole program: start-up, the mode chosen by the arguments, shutdown. Returns 0.
+// The whole program: start-up, the mode chosen by the arguments, shutdown. Returns 0, or 2
+// when the tune mode refuses its words.
 int engine_main(int argc, char** argv);
 
 // Interactive mode: replays queued lines, reads standard input, dispatches; returns on quit
@@ -74,6 +76,14 @@ void print_uci_block();
 void cmd_display(const Position& pos);
 void cmd_dupcheck(const Position& pos);
 void cmd_illegalcheck(Position& pos);
+
+// quorvik tune NAME=VALUE ...: the search's tunable numbers for this run. Every word is
+// checked before any is applied: on the first that names no number, gives a value that
+// is no whole number or lies out of its range, or names a number twice, returns false
+// with the reason in error and changes nothing.
+bool apply_tune_args(int count, char* const* words, char* error, int error_size);
+// quorvik tune --list: a header line, then name, default, min and max of each number.
+void print_tune_table(std::FILE* out);
 
 // Decimal value with leading blanks and an optional sign; saturates at the int32 range
 // instead of overflowing; 0 when no digit follows.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/eval.h"
+#include "search/params.h"
 #include "search/search_fixture.h"
 #include "tablebase/tablebase.h"
 
@@ -117,7 +118,7 @@ TEST_F(AlphaBeta, SearchWithoutTheTableMoveIgnoresAndKeepsTheNodesEntry) {
 TEST_F(AlphaBeta, ProbCutRecordsItsCaptureInTheFrame) {
   Position pos = position_from("4k3/p7/8/3q4/4P3/8/1b5P/R3K3 w - - 0 1");
   const int beta = evaluate(pos) - 10;
-  EXPECT_GE(alpha_beta(shared(), on(pos), frame_at(1), 6, beta - 1, beta, 0, 1), beta + PROBCUT_MARGIN);
+  EXPECT_GE(alpha_beta(shared(), on(pos), frame_at(1), 6, beta - 1, beta, 0, 1), beta + search_params.probcut_margin);
   const Move m = frame_at(1)->current_move;
   ASSERT_NE(m, MOVE_NULL);
   EXPECT_STREQ(move_to_uci(m), "e4d5");
