@@ -213,15 +213,19 @@ TEST(NnueKernels, SimdAndPlainAgree) {
     update_rows_plain(plain_out, rows[0], added, n_add, removed, n_sub);
     ASSERT_EQ(std::memcmp(simd_out, plain_out, sizeof simd_out), 0) << "trial " << trial;
 
+    // rows[1] and rows[2] are one output bucket's weights for the two halves.
     for (int16_t& w : rows[1]) w = static_cast<int16_t>(random_in(rng, -32768, 32767));
     ASSERT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1])) << "trial " << trial;
+    ASSERT_EQ(screlu_dot_pair_simd(rows[0], rows[3], rows[1]), screlu_dot_pair_plain(rows[0], rows[3], rows[1]))
+        << "trial " << trial;
   }
   // Every neuron saturated with the largest weight: the sum leaves int32 and must wrap alike.
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
-    rows[0][i] = 30000;
-    rows[1][i] = 32767;
+    rows[0][i] = rows[3][i] = 30000;
+    rows[1][i] = rows[2][i] = 32767;
   }
   EXPECT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1]));
+  EXPECT_EQ(screlu_dot_pair_simd(rows[0], rows[3], rows[1]), screlu_dot_pair_plain(rows[0], rows[3], rows[1]));
 #endif
 }
 
