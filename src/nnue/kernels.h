@@ -33,8 +33,8 @@ constexpr const char* NNUE_KERNELS = "plain";
 
 // ---- Functions -------------------------------------------------------------
 
-// out = in + the added rows - the removed rows, NNUE_HIDDEN values, at most two rows each
-// way (a move's men; a refresh adds two at a time). out may be in.
+// out = in + the added rows - the removed rows, NNUE_HIDDEN values. out may be in. The SIMD
+// forms are fast for up to two rows each way, what a move or a refresh step gives.
 inline void update_rows_plain(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
                               const int16_t* const* removed, int removed_count) {
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
@@ -124,9 +124,14 @@ inline void update_rows_fixed(int16_t* out, const int16_t* in, const int16_t* co
   }
 }
 
-// The counts a move or a refresh gives (at most two rows each way) by added * 3 + removed.
+// The counts a move or a refresh gives (up to two rows each way) by added * 3 + removed.
 inline void update_rows_simd(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
                              const int16_t* const* removed, int removed_count) {
+  // More rows than a move has: right, if slow.
+  if (added_count > 2 || removed_count > 2) {
+    update_rows_plain(out, in, added, added_count, removed, removed_count);
+    return;
+  }
   switch (added_count * 3 + removed_count) {
     case 0: update_rows_fixed<0, 0>(out, in, added, removed); break;
     case 1: update_rows_fixed<0, 1>(out, in, added, removed); break;
