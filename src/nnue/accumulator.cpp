@@ -15,11 +15,14 @@ inline const int16_t* weight_row(const Network& net, int perspective, int piece,
 void apply_dirty(const Network& net, const Accumulator& parent, Accumulator& child) {
   const DirtyPieces& d = child.dirty;
   for (int persp = WHITE; persp <= BLACK; ++persp) {
+    // Loops of a fixed two steps: over the counts themselves, compilers vectorise the
+    // loops for four or more rows, which a move never has, and the test costs more than the rows.
     const int16_t* added[2];
     const int16_t* removed[2];
-    for (int k = 0; k < d.added_count; ++k) added[k] = weight_row(net, persp, d.added_piece[k], d.added_square[k]);
-    for (int k = 0; k < d.removed_count; ++k)
-      removed[k] = weight_row(net, persp, d.removed_piece[k], d.removed_square[k]);
+    for (int k = 0; k < 2; ++k)
+      if (k < d.added_count) added[k] = weight_row(net, persp, d.added_piece[k], d.added_square[k]);
+    for (int k = 0; k < 2; ++k)
+      if (k < d.removed_count) removed[k] = weight_row(net, persp, d.removed_piece[k], d.removed_square[k]);
     update_rows(child.values[persp], parent.values[persp], added, d.added_count, removed, d.removed_count);
   }
   child.computed = true;
@@ -69,10 +72,9 @@ void nnue_refresh(const Network& net, const Position& pos, Accumulator& acc) {
 
 int nnue_output(const Network& net, const Accumulator& acc, int side, int bucket) {
   const int16_t* w = net.out_weights[bucket];
-  const uint32_t sum = static_cast<uint32_t>(screlu_dot(acc.values[side], w)) +
-                       static_cast<uint32_t>(screlu_dot(acc.values[side ^ 1], w + NNUE_HIDDEN));
+  const int32_t sum = screlu_dot_pair(acc.values[side], acc.values[side ^ 1], w);
   // The sum is in QA * QA * QB units; one QA off gives the bias's QA * QB units.
-  const int64_t v = int64_t(static_cast<int32_t>(sum)) / NNUE_QA + net.out_bias[bucket];
+  const int64_t v = int64_t(sum) / NNUE_QA + net.out_bias[bucket];
   return static_cast<int>(v * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }
 

@@ -33,7 +33,8 @@ constexpr const char* NNUE_KERNELS = "plain";
 
 // ---- Functions -------------------------------------------------------------
 
-// out = in + the added rows - the removed rows, NNUE_HIDDEN values. out may be in.
+// out = in + the added rows - the removed rows, NNUE_HIDDEN values. out may be in. The SIMD
+// forms are fast for up to two rows each way, what a move or a refresh step gives.
 inline void update_rows_plain(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
                               const int16_t* const* removed, int removed_count) {
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
@@ -53,6 +54,16 @@ inline int32_t screlu_dot_plain(const int16_t* acc, const int16_t* w) {
     sum += static_cast<uint32_t>(a * a * w[i]);
   }
   return static_cast<int32_t>(sum);
+}
+
+inline int32_t wrapping_add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// The output layer's two halves: the side to move's neurons with the first NNUE_HIDDEN
+// weights, the other side's with the rest, summed as one wrapping int32.
+inline int32_t screlu_dot_pair_plain(const int16_t* us, const int16_t* them, const int16_t* w) {
+  return wrapping_add(screlu_dot_plain(us, w), screlu_dot_plain(them, w + NNUE_HIDDEN));
 }
 
 #ifdef QUORVIK_NNUE_SIMD
@@ -82,19 +93,55 @@ inline Vec16 v_add(Vec16 a, Vec16 b) { return vaddq_s16(a, b); }
 inline Vec16 v_sub(Vec16 a, Vec16 b) { return vsubq_s16(a, b); }
 #endif
 
-static_assert(NNUE_HIDDEN % (4 * VEC16_LANES) == 0, "the kernels take four vectors a step");
+static_assert(NNUE_HIDDEN % (8 * VEC16_LANES) == 0, "the kernels take eight vectors a step");
 
+// The rows' counts fixed at compile time, so that the loops over the rows unroll and their
+// pointers stay in registers instead of being read again for every step: a JIT such as
+// WebAssembly's keeps little of what the C++ compiler does not hoist itself.
+template <int ADDED, int REMOVED>
+inline void update_rows_fixed(int16_t* out, const int16_t* in, const int16_t* const* added,
+                              const int16_t* const* removed) {
+  const int16_t* a[ADDED > 0 ? ADDED : 1];
+  const int16_t* r[REMOVED > 0 ? REMOVED : 1];
+  for (int k = 0; k < ADDED; ++k) a[k] = added[k];
+  for (int k = 0; k < REMOVED; ++k) r[k] = removed[k];
+  // Eight vectors a step, so that the loop runs few times, each finished before the next
+  // is loaded: a JIT keeps the order it is given, and all the rows' loads first would
+  // not fit in the registers. The pointers move on by the step, so that within it every
+  // address is a pointer and a constant, which the loads themselves can carry.
+  constexpr int STEP = 8 * VEC16_LANES;
+  for (int i = 0; i < NNUE_HIDDEN; i += STEP) {
+    for (int j = 0; j < STEP; j += VEC16_LANES) {
+      Vec16 v = v_load(in + j);
+      for (int k = 0; k < ADDED; ++k) v = v_add(v, v_load(a[k] + j));
+      for (int k = 0; k < REMOVED; ++k) v = v_sub(v, v_load(r[k] + j));
+      v_store(out + j, v);
+    }
+    in += STEP;
+    out += STEP;
+    for (int k = 0; k < ADDED; ++k) a[k] += STEP;
+    for (int k = 0; k < REMOVED; ++k) r[k] += STEP;
+  }
+}
+
+// The counts a move or a refresh gives (up to two rows each way) by added * 3 + removed.
 inline void update_rows_simd(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
                              const int16_t* const* removed, int removed_count) {
-  // Four vectors a step, so that the rows' loads overlap.
-  for (int i = 0; i < NNUE_HIDDEN; i += 4 * VEC16_LANES) {
-    Vec16 v[4];
-    for (int j = 0; j < 4; ++j) v[j] = v_load(in + i + j * VEC16_LANES);
-    for (int k = 0; k < added_count; ++k)
-      for (int j = 0; j < 4; ++j) v[j] = v_add(v[j], v_load(added[k] + i + j * VEC16_LANES));
-    for (int k = 0; k < removed_count; ++k)
-      for (int j = 0; j < 4; ++j) v[j] = v_sub(v[j], v_load(removed[k] + i + j * VEC16_LANES));
-    for (int j = 0; j < 4; ++j) v_store(out + i + j * VEC16_LANES, v[j]);
+  // More rows than a move has: right, if slow.
+  if (added_count > 2 || removed_count > 2) {
+    update_rows_plain(out, in, added, added_count, removed, removed_count);
+    return;
+  }
+  switch (added_count * 3 + removed_count) {
+    case 0: update_rows_fixed<0, 0>(out, in, added, removed); break;
+    case 1: update_rows_fixed<0, 1>(out, in, added, removed); break;
+    case 2: update_rows_fixed<0, 2>(out, in, added, removed); break;
+    case 3: update_rows_fixed<1, 0>(out, in, added, removed); break;
+    case 4: update_rows_fixed<1, 1>(out, in, added, removed); break;
+    case 5: update_rows_fixed<1, 2>(out, in, added, removed); break;
+    case 6: update_rows_fixed<2, 0>(out, in, added, removed); break;
+    case 7: update_rows_fixed<2, 1>(out, in, added, removed); break;
+    default: update_rows_fixed<2, 2>(out, in, added, removed); break;
   }
 }
 
@@ -138,11 +185,21 @@ inline int32_t screlu_dot_simd(const int16_t* acc, const int16_t* w) {
 #endif
 }
 
+inline int32_t screlu_dot_pair_simd(const int16_t* us, const int16_t* them, const int16_t* w) {
+#if defined(__wasm_simd128__)
+  return screlu_dot_pair_simd128(us, them, w);
+#else
+  return wrapping_add(screlu_dot_simd(us, w), screlu_dot_simd(them, w + NNUE_HIDDEN));
+#endif
+}
+
 inline void update_rows(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
                         const int16_t* const* removed, int removed_count) {
   update_rows_simd(out, in, added, added_count, removed, removed_count);
 }
-inline int32_t screlu_dot(const int16_t* acc, const int16_t* w) { return screlu_dot_simd(acc, w); }
+inline int32_t screlu_dot_pair(const int16_t* us, const int16_t* them, const int16_t* w) {
+  return screlu_dot_pair_simd(us, them, w);
+}
 
 #else
 
@@ -150,6 +207,8 @@ inline void update_rows(int16_t* out, const int16_t* in, const int16_t* const* a
                         const int16_t* const* removed, int removed_count) {
   update_rows_plain(out, in, added, added_count, removed, removed_count);
 }
-inline int32_t screlu_dot(const int16_t* acc, const int16_t* w) { return screlu_dot_plain(acc, w); }
+inline int32_t screlu_dot_pair(const int16_t* us, const int16_t* them, const int16_t* w) {
+  return screlu_dot_pair_plain(us, them, w);
+}
 
 #endif

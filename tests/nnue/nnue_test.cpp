@@ -199,29 +199,34 @@ TEST(NnueKernels, SimdAndPlainAgree) {
 #ifndef QUORVIK_NNUE_SIMD
   GTEST_SKIP() << "this target has only the plain kernels";
 #else
-  alignas(64) static int16_t rows[5][NNUE_HIDDEN];
+  alignas(64) static int16_t rows[7][NNUE_HIDDEN];
   alignas(64) static int16_t simd_out[NNUE_HIDDEN], plain_out[NNUE_HIDDEN];
   uint64_t rng = 12345;
   for (int trial = 0; trial < 200; ++trial) {
     // Full int16 range: a sum that wraps must wrap alike.
     for (auto& row : rows)
       for (int16_t& v : row) v = static_cast<int16_t>(random_in(rng, trial % 2 ? -32768 : -300, trial % 2 ? 32767 : 600));
-    const int16_t* added[2] = {rows[1], rows[2]};
-    const int16_t* removed[2] = {rows[3], rows[4]};
-    const int n_add = trial % 3, n_sub = (trial / 3) % 3;
+    // Up to two rows each way, as moves give them, and three, which no move gives.
+    const int16_t* added[3] = {rows[1], rows[2], rows[3]};
+    const int16_t* removed[3] = {rows[4], rows[5], rows[6]};
+    const int n_add = trial % 4, n_sub = (trial / 4) % 4;
     update_rows_simd(simd_out, rows[0], added, n_add, removed, n_sub);
     update_rows_plain(plain_out, rows[0], added, n_add, removed, n_sub);
     ASSERT_EQ(std::memcmp(simd_out, plain_out, sizeof simd_out), 0) << "trial " << trial;
 
+    // rows[1] and rows[2] are one output bucket's weights for the two halves.
     for (int16_t& w : rows[1]) w = static_cast<int16_t>(random_in(rng, -32768, 32767));
     ASSERT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1])) << "trial " << trial;
+    ASSERT_EQ(screlu_dot_pair_simd(rows[0], rows[3], rows[1]), screlu_dot_pair_plain(rows[0], rows[3], rows[1]))
+        << "trial " << trial;
   }
   // Every neuron saturated with the largest weight: the sum leaves int32 and must wrap alike.
   for (int i = 0; i < NNUE_HIDDEN; ++i) {
-    rows[0][i] = 30000;
-    rows[1][i] = 32767;
+    rows[0][i] = rows[3][i] = 30000;
+    rows[1][i] = rows[2][i] = 32767;
   }
   EXPECT_EQ(screlu_dot_simd(rows[0], rows[1]), screlu_dot_plain(rows[0], rows[1]));
+  EXPECT_EQ(screlu_dot_pair_simd(rows[0], rows[3], rows[1]), screlu_dot_pair_plain(rows[0], rows[3], rows[1]));
 #endif
 }
 
