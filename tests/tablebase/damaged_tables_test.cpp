@@ -120,6 +120,13 @@ TEST_F(DamagedTables, OneSidedHeaderOfTwoSidedTableCountsAsMissing) {
   }
 }
 
+// The decoder reads a word ahead of what it needs; at the end of a sound table's last block
+// that word lies past the data, and the bound on it once made KQvKP count as damaged here.
+TEST_F(DamagedTables, SoundTableReadToItsLastBlockIsNotDamaged) {
+  const std::vector<std::string> lines = search_twice("k7/5p2/8/8/3K4/7Q/8/8 w - - 0 1");
+  EXPECT_EQ(count_starting(lines, "info string Syzygy table"), 1);  // the summary line only
+}
+
 // Bit flips anywhere in the header, the symbol tree, the index or the blocks: whatever
 // the prober still reads, it must never read outside the file nor loop.
 TEST_F(DamagedTables, ScatteredBitFlipsNeitherCrashNorHang) {
