@@ -63,23 +63,20 @@ bool parse_word(const char* word, const SearchParamInfo*& info, int32_t& value, 
 }  // namespace
 
 bool apply_tune_args(int count, char* const* words, char* error, int error_size) {
-  const SearchParamInfo* info;
-  int32_t value;
-  for (int i = 0; i < count; ++i) {
-    if (!parse_word(words[i], info, value, error, error_size)) return false;
-    // Which of two values a tuner meant cannot be told.
-    for (int j = 0; j < i; ++j) {
-      const SearchParamInfo* earlier;
-      parse_word(words[j], earlier, value, error, error_size);
-      if (earlier == info) {
-        std::snprintf(error, error_size, "tune: %s is given twice", info->name);
-        return false;
-      }
-    }
-  }
+  constexpr int FIELDS = static_cast<int>(sizeof(SearchParams) / sizeof(int32_t));
+  bool given[FIELDS] = {};
   SearchParams next = search_params;
   for (int i = 0; i < count; ++i) {
-    parse_word(words[i], info, value, error, error_size);
+    const SearchParamInfo* info;
+    int32_t value;
+    if (!parse_word(words[i], info, value, error, error_size)) return false;
+    // Which of two values a tuner meant cannot be told.
+    bool& seen = given[info - SEARCH_PARAM_TABLE];
+    if (seen) {
+      std::snprintf(error, error_size, "tune: %s is given twice", info->name);
+      return false;
+    }
+    seen = true;
     next.*info->field = value;
   }
   set_search_params(next);
