@@ -92,7 +92,9 @@ def build_engine(engine):
     if os.path.abspath(engine) != os.path.join(ROOT, 'build', 'quorvik'):
         fail('no engine at ' + engine)
     print('building ' + engine, file=sys.stderr)
-    args = ['cmake', '-S', ROOT, '-B', os.path.join(ROOT, 'build'), '-DCMAKE_BUILD_TYPE=Release']
+    # As bench/match.sh builds it: the engine only, so no test framework is needed.
+    args = ['cmake', '-S', ROOT, '-B', os.path.join(ROOT, 'build'), '-DCMAKE_BUILD_TYPE=Release',
+            '-DQUORVIK_TESTS=OFF']
     # The shared Fathom copy lets a build work without network access.
     if os.path.exists(os.path.join(SHARED, 'fathom', 'PINNED.txt')):
         args.append('-DFETCHCONTENT_SOURCE_DIR_FATHOM=' + os.path.join(SHARED, 'fathom'))
@@ -195,7 +197,9 @@ def play(args, state, plus, minus, k, workdir):
     games, wins, losses, draws = map(int, results[-1])
     if games != state['games']:
         fail('iteration %d played %d games of %d' % (k + 1, games, state['games']))
-    forfeits = len(re.findall(r'^Finished game.*(on time|illegal|disconnect|stall|crash)', text, re.M))
+    # What counts as a forfeit is the match scripts' rule, kept in one place.
+    forfeits = int(subprocess.run(['bash', '-c', '. "$0"; count_forfeits "$1"', os.path.join(ROOT, 'bench', 'lib.sh'),
+                                   log], check=True, capture_output=True, text=True).stdout)
     return wins, losses, draws, forfeits
 
 
