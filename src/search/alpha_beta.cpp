@@ -256,6 +256,7 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   Move best_move = MOVE_NONE;
   int move_count = 0;
   bool skip_quiets = false;
+  bool pruned = false;
   const int us = pos.side;
 
   Move m = next_move(mp, pos, false);
@@ -273,17 +274,24 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     // late-move pruning test only the node), so they are taken before the move is made:
     // pruned moves then cost no make at all, and the search order is unchanged.
     if (!pv_node) {
-      if (skip_quiets && quiet) continue;
+      if (skip_quiets && quiet) {
+        pruned = true;
+        continue;
+      }
       if (capture && depth <= SEE_PRUNE_MAX_DEPTH && !last_move_non_losing(mp)) {
         int32_t v;
         if (!last_move_exchange(mp, v)) v = see(pos, m);
-        if (v < -search_params.see_prune_per_depth * depth) continue;
+        if (v < -search_params.see_prune_per_depth * depth) {
+          pruned = true;
+          continue;
+        }
       }
       if (!checked && quiet) {
         if (depth <= FUTILITY_MAX_DEPTH &&
             eval + (improving ? search_params.futility_margin_improving : search_params.futility_margin) * depth <=
                 alpha) {
           skip_quiets = true;
+          pruned = true;
           continue;
         }
         if (depth <= LMP_MAX_DEPTH && move_count >= LMP_LIMIT[improving][depth]) {
@@ -379,11 +387,12 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     }
   }
 
-  // Everything pruned or illegal: scored as if no move existed, and not stored, since
-  // the pruning makes the result a guess.
   // Without the excluded move nothing is left: that move is the only one, as singular as
-  // a move can be.
-  if (move_count == 0) return excluding ? alpha : checked ? ply - SCORE_MATE : 0;
+  // a move can be. When moves were pruned, the pruning judged each of them no better than
+  // alpha, which is then all the node can claim (not stored: the claim is a guess); only
+  // a node whose every move was tried and illegal is mate or stalemate. Scoring a pruned
+  // node as a stalemate handed a lost side a draw, and a fail-high, whenever alpha < 0.
+  if (move_count == 0) return excluding || pruned ? alpha : checked ? ply - SCORE_MATE : 0;
   if (excluding) return best_score;
 
   // A PV node keeps its searched line but reports no less than the tables prove (and no

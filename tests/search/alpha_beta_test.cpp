@@ -57,7 +57,8 @@ TEST_F(AlphaBeta, RepetitionScoresZeroBelowTheRootOnly) {
 // knight (exchange value -600).
 TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
   Position pos = position_from("k7/8/8/8/3Q4/7n/5nPP/4b2K w - - 0 1");
-  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -100, -99, 0, 1), 1 - SCORE_MATE);
+  // Pruned, the move leaves the node without a searched move: it fails low, but it is no mate.
+  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 3, -100, -99, 0, 1), -100);
   tt_clear();
   const int pv_score = alpha_beta(shared(), on(pos), frame_at(1), 3, -SCORE_INFINITE, SCORE_INFINITE, 1, 1);
   EXPECT_GT(pv_score, -SCORE_MATE_BOUND);
@@ -65,13 +66,18 @@ TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
 }
 
 // At depth 2 with the static evaluation 260 below alpha, razoring (300) does not apply
-// but futility (2 x 125) prunes every quiet move; without captures nothing is left.
-TEST_F(AlphaBeta, NodeWithEveryMovePrunedScoresZeroAndStoresNothing) {
-  Position pos = position_from("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  const int alpha = evaluate(pos) + 260;
-  EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 2, alpha, alpha + 1, 0, 1), 0);
-  TTEntry e;
-  EXPECT_FALSE(tt_probe(pos.key, 1, e));
+// but futility (2 x 125) prunes every quiet move; without captures nothing is left. The
+// node fails low at alpha: as a stalemate's 0 it would fail high for the side a rook down.
+TEST_F(AlphaBeta, NodeWithEveryMovePrunedFailsLowAndStoresNothing) {
+  for (const char* fen : {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/8/8/r7/4K3 w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    tt_clear();
+    Position pos = position_from(fen);
+    const int alpha = evaluate(pos) + 260;
+    EXPECT_EQ(alpha_beta(shared(), on(pos), frame_at(1), 2, alpha, alpha + 1, 0, 1), alpha);
+    TTEntry e;
+    EXPECT_FALSE(tt_probe(pos.key, 1, e));
+  }
 }
 
 TEST_F(AlphaBeta, CaptureCutoffsStayOutOfTheHistoryTables) {
