@@ -904,8 +904,8 @@ int run_sharded(Settings& s) {
   }
 
   std::fprintf(stderr,
-               "datagen: %s: %d shards of %d games, seed %" PRIu64 ", Style %s, %s %d nodes a move%s, search bench %" PRIu64
-               "\n",
+               "datagen: %s: %d shards of %d games, seed %" PRIu64 ", Style %s, %s %d nodes a move%s, "
+               "search bench %" PRIu64 "\n",
                s.dir.c_str(), s.shards, s.games_per_shard, s.data.seed, s.data.style.c_str(),
                s.data.soft_nodes ? "soft" : "hard", s.data.soft_nodes ? s.data.soft_nodes : s.data.nodes,
                s.data.verify_nodes ? ", openings verified" : "", s.data.bench);
