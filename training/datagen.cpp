@@ -7,10 +7,11 @@
 //   quorvik_datagen --dir DIR [--shards K --games-per-shard N] [SETTINGS] [--workers W]
 //                   [--manifest FILE]
 //       A data set in shards of N games, kept in DIR (outside the repository) with a
-//       manifest of its settings and of every finished shard's size and checksum. Run
-//       again, it resumes where it stopped: finished shards are checked, the games a
-//       stopped shard had finished are kept, and a shard whose file is lost is made again
-//       and must match its recorded checksum. --manifest starts DIR from a manifest kept
+//       manifest of its settings, of the search that plays the games (the build's bench
+//       node count) and of every finished shard's size and checksum. Run again, it
+//       resumes where it stopped: finished shards are checked, the games a stopped shard
+//       had finished are kept, and a shard whose file is lost is made again and must
+//       match its recorded checksum. --manifest starts DIR from a manifest kept
 //       elsewhere (a lost folder, or a shipped network's data), so that the same data
 //       comes back byte for byte. A larger --shards extends the set.
 //   quorvik_datagen --rescore IN... --out FILE [SETTINGS] [--workers W]
@@ -56,6 +57,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "tablebase/tablebase.h"
+#include "tools/bench.h"
 #include "training_data.h"
 #include "uci/uci.h"
 
@@ -110,6 +112,10 @@ struct DataSettings {
   uint32_t network = 0;
   // The tables' piece limit at the time: a game ends at the first position they hold.
   int tb_pieces = 0;
+  // The search that plays the games, named by the build's bench node count (which moves
+  // with every change to the search, the evaluation or move generation); 0 when a
+  // manifest written before it was recorded names none.
+  uint64_t bench = 0;
 };
 
 struct Settings {
@@ -547,9 +553,9 @@ std::string manifest_text(const Manifest& m) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "seed %" PRIu64 "\nshards %d\ngames-per-shard %d\nnodes %d\nsoft-nodes %d\nverify-nodes %d\nstyle %s\n"
-                "network %08x\ntablebase-pieces %d\n",
+                "network %08x\ntablebase-pieces %d\nbench %" PRIu64 "\n",
                 m.data.seed, m.planned, m.games_per_shard, m.data.nodes, m.data.soft_nodes, m.data.verify_nodes,
-                m.data.style.c_str(), m.data.network, m.data.tb_pieces);
+                m.data.style.c_str(), m.data.network, m.data.tb_pieces, m.data.bench);
   t += line;
   for (size_t i = 0; i < m.shards.size(); ++i) {
     if (m.shards[i].positions < 0) continue;
@@ -569,6 +575,8 @@ bool write_manifest(const std::string& dir, const Manifest& m) {
   const bool ok = std::fwrite(t.data(), 1, t.size(), f) == t.size();
   return std::fclose(f) == 0 && ok && std::rename(tmp.c_str(), path.c_str()) == 0;
 }
+
+bool parse_number(const char* text, long long lo, long long hi, long long& v);
 
 // Null on success, else what is wrong with the file.
 const char* read_manifest(const std::string& path, Manifest& m) {
@@ -609,7 +617,14 @@ const char* read_manifest(const std::string& path, Manifest& m) {
       else if (k == "style") m.data.style = text;
       else if (k == "network") m.data.network = static_cast<uint32_t>(a);
       else if (k == "tablebase-pieces") m.data.tb_pieces = static_cast<int>(a);
-      else why = "has an unknown line";
+      else if (k == "bench") {
+        // Read as missing, a damaged signature would let another search's games in.
+        long long n;
+        if (!parse_number(text, 1, INT64_MAX, n))
+          why = "has a bad bench line";
+        else
+          m.data.bench = static_cast<uint64_t>(n);
+      } else why = "has an unknown line";
     } else {
       why = "has an unreadable line";
     }
@@ -800,6 +815,13 @@ int check_against(const Settings& s, const Manifest& m) {
                  a.tb_pieces, b.tb_pieces);
     return 2;
   }
+  if (b.bench && a.bench != b.bench) {
+    std::fprintf(stderr,
+                 "datagen: this build's search has the signature bench %" PRIu64 ", the manifest's games were made by "
+                 "bench %" PRIu64 ": its games would differ from the manifest's; use the build that made them\n",
+                 a.bench, b.bench);
+    return 2;
+  }
   return -1;
 }
 
@@ -844,9 +866,25 @@ int run_sharded(Settings& s) {
   Manifest m;
   bool from_manifest = false;
   if (const int status = resolve_folder(s, m, from_manifest); status >= 0) return status;
+  // The signature as `quorvik bench` gives it: at the engine's defaults, so before the
+  // generator's own table size, style, network and tables. Every game clears what the
+  // benchmark leaves and the table is allocated anew, so the games stay as they were.
+  s.data.bench = bench_nodes(DEFAULT_BENCH_DEPTH);
+  tt_resize(WORKER_HASH_MIB);
   if (const int status = apply_settings(s); status >= 0) return status;
   if (from_manifest) {
     if (const int status = check_against(s, m); status >= 0) return status;
+    if (!m.data.bench) {
+      // An older folder can still be finished; from now on its manifest keeps the search
+      // that resumes it, so that a third build cannot mix in yet other games unnoticed.
+      const std::string source = !s.manifest_from.empty() ? s.manifest_from : s.dir + "/manifest.txt";
+      std::fprintf(stderr,
+                   "datagen: the manifest %s names no search (it was written before the bench line); this build's "
+                   "search is bench %" PRIu64 ": shards already made may come from another search, and a shard "
+                   "made again must still match its checksum. The manifest records bench %" PRIu64 " from now on\n",
+                   source.c_str(), s.data.bench, s.data.bench);
+      m.data.bench = s.data.bench;
+    }
     s.games_per_shard = m.games_per_shard;
     s.shards = std::max({s.shards, m.planned, static_cast<int>(m.shards.size())});
   } else {
@@ -865,10 +903,12 @@ int run_sharded(Settings& s) {
     return 1;
   }
 
-  std::fprintf(stderr, "datagen: %s: %d shards of %d games, seed %" PRIu64 ", Style %s, %s %d nodes a move%s\n",
+  std::fprintf(stderr,
+               "datagen: %s: %d shards of %d games, seed %" PRIu64 ", Style %s, %s %d nodes a move%s, "
+               "search bench %" PRIu64 "\n",
                s.dir.c_str(), s.shards, s.games_per_shard, s.data.seed, s.data.style.c_str(),
                s.data.soft_nodes ? "soft" : "hard", s.data.soft_nodes ? s.data.soft_nodes : s.data.nodes,
-               s.data.verify_nodes ? ", openings verified" : "");
+               s.data.verify_nodes ? ", openings verified" : "", s.data.bench);
   const uint64_t start = now_ms();
   long long total = 0;
   const uint64_t run_total = uint64_t(s.shards) * uint64_t(s.games_per_shard);
@@ -935,8 +975,8 @@ int main(int argc, char** argv) {
   Settings s;
   if (const int status = parse_arguments(argc, argv, s); status >= 0) return status;
   engine_startup();
-  tt_resize(WORKER_HASH_MIB);
   if (!s.dir.empty()) return run_sharded(s);
+  tt_resize(WORKER_HASH_MIB);
   if (const int status = apply_settings(s); status >= 0) return status;
 
   const uint64_t start = now_ms();

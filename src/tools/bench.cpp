@@ -20,10 +20,7 @@ const char* const BENCH_FENS[BENCH_POSITION_COUNT] = {
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
 };
 
-void run_bench(int depth) {
-  // The table's first-use cost is the allocation's, not the search's: pay it before timing.
-  pool_prefault_table();
-  const uint64_t t0 = now_ms();
+static uint64_t search_positions(int depth, bool quiet) {
   uint64_t total = 0;
   // The benchmark's own position and search, which reads no input: the command loop's
   // stay as they are, and a stop or quit typed behind it waits for the loop.
@@ -36,10 +33,24 @@ void run_bench(int depth) {
     SearchLimits limits = {};
     limits.depth = depth;
     limits.leave_input = 1;
+    limits.quiet = quiet;
     // One thread whatever the Threads option says: the node count is the signature.
     run_search(search, pos, limits, 1);
     total += search.state.nodes;
   }
+  return total;
+}
+
+uint64_t bench_nodes(int depth) {
+  pool_prefault_table();
+  return search_positions(depth, true);
+}
+
+void run_bench(int depth) {
+  // The table's first-use cost is the allocation's, not the search's: pay it before timing.
+  pool_prefault_table();
+  const uint64_t t0 = now_ms();
+  const uint64_t total = search_positions(depth, false);
   const int64_t elapsed = static_cast<int64_t>(now_ms() - t0);
   const uint64_t nps = elapsed > 0 ? total * 1000 / static_cast<uint64_t>(elapsed) : 0;
   std::printf("\n=== Bench ===\n");

@@ -12,3 +12,6 @@ extern const char* const BENCH_FENS[BENCH_POSITION_COUNT];
 
 // Searches each position from cleared tables to depth; prints the searches and a summary.
 void run_bench(int depth);
+// The same searches without a word of output: their node total, the signature of the
+// search, the evaluation and move generation at the options in force.
+uint64_t bench_nodes(int depth);

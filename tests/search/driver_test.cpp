@@ -333,6 +333,8 @@ TEST_F(Driver, BenchIsDeterministic) {
   const std::string second = testing::internal::GetCapturedStdout();
   ASSERT_FALSE(nodes_line(first).empty()) << first;
   EXPECT_EQ(nodes_line(first), nodes_line(second));
+  // The silent count is the data generator's signature of the search: the printed one.
+  EXPECT_EQ(nodes_line(first), "Nodes   : " + std::to_string(bench_nodes(depth)));
   int bestmoves = 0;
   for (const std::string& l : lines_of(first)) bestmoves += l.rfind("bestmove ", 0) == 0;
   EXPECT_EQ(bestmoves, 5);

@@ -35,14 +35,46 @@ std::vector<char> read_bytes(const std::string& path) {
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // A cross-built tool runs here only through the emulator, as the engine does.
-int run(const std::string& command) {
+int run(const std::string& command, const std::string& errors_to = "/dev/null") {
 #ifdef QUORVIK_ENGINE_LAUNCHER
   const std::string launcher = quoted(QUORVIK_ENGINE_LAUNCHER) + " ";
 #else
   const std::string launcher;
 #endif
-  const int status = std::system((launcher + command + " 2>/dev/null").c_str());
+  const int status = std::system((launcher + command + " 2>" + quoted(errors_to)).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string text_of(const std::string& path) {
+  const std::vector<char> bytes = read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The status of command, with what it wrote to stderr.
+int run_capturing(const std::string& command, std::string& errors) {
+  const std::string log = testing::TempDir() + "quorvik-datagen-stderr.txt";
+  const int status = run(command, log);
+  errors = text_of(log);
+  std::remove(log.c_str());
+  return status;
+}
+
+// The search's signature as the engine binary of this build prints it.
+std::string engine_bench_nodes() {
+#ifdef QUORVIK_ENGINE_LAUNCHER
+  const std::string launcher = quoted(QUORVIK_ENGINE_LAUNCHER) + " ";
+#else
+  const std::string launcher;
+#endif
+  FILE* p = popen((launcher + quoted(QUORVIK_BINARY) + " bench 2>/dev/null").c_str(), "r");
+  if (!p) return "";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  const size_t at = out.find("Nodes   : ");
+  return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
 }
 
 // Files and folders are handled here, not through run: under the emulator only the tools
@@ -134,6 +166,61 @@ TEST(NetworkTools, DataFolderResumesAStoppedShardAndComesBackFromItsManifest) {
   for (const char* f : {"/manifest.txt", "/shard-0000.bin", "/shard-0001.bin"})
     EXPECT_TRUE(read_bytes(dir + f) == read_bytes(again + f)) << f;
   remove_all({dir, again, game0, seed6});
+}
+
+// The manifest names the search that made its games by the build's bench node count. A
+// resume by a search of another count is refused before any game, with both counts; the
+// same count resumes; a manifest from before the line resumes with a warning and records
+// the count from then on.
+TEST(NetworkTools, DataFolderNamesTheSearchThatMadeItsGames) {
+  const std::string dir = testing::TempDir() + "quorvik-data-search";
+  const std::string manifest = dir + "/manifest.txt";
+  remove_all({dir});
+  const std::string bench = engine_bench_nodes();
+  ASSERT_FALSE(bench.empty());
+  ASSERT_EQ(run(DATAGEN + " --dir " + quoted(dir) + " --seed 7 --nodes 300 --games-per-shard 2 --shards 1"), 0);
+  const std::string line = "\nbench " + bench + "\n";
+  const std::string written = text_of(manifest);
+  const size_t at = written.find(line);
+  ASSERT_NE(at, std::string::npos) << written;
+  EXPECT_LT(at, written.find("\nshard 0 ")) << "the bench line stands with the settings";
+
+  struct Case {
+    std::string bench_line;
+    int status;
+    std::vector<std::string> said;  // what stderr must hold
+  };
+  const std::string other = std::to_string(std::stoull(bench) + 1);
+  const Case cases[] = {
+      {"bench " + other + "\n", 2, {other, bench, "would differ"}},
+      {"bench 12abc\n", 2, {"bad bench line"}},
+      {"", 0, {"names no search", bench}},
+      {"bench " + bench + "\n", 0, {}},
+  };
+  int shards = 1;
+  for (const Case& c : cases) {
+    // The folder's manifest as it stands, with the case's bench line in place of its own.
+    std::string text = text_of(manifest);
+    const size_t old = text.find("\nbench ");
+    if (old != std::string::npos) text.erase(old + 1, text.find('\n', old + 1) - old);
+    const size_t tables = text.find('\n', text.find("\ntablebase-pieces ") + 1);
+    write_bytes(manifest, text.insert(tables + 1, c.bench_line));
+    const std::string next = dir + "/shard-000" + std::to_string(shards) + ".bin";
+    std::string errors;
+    EXPECT_EQ(run_capturing(DATAGEN + " --dir " + quoted(dir) + " --shards " + std::to_string(shards + 1), errors),
+              c.status)
+        << c.bench_line << errors;
+    for (const std::string& s : c.said) EXPECT_NE(errors.find(s), std::string::npos) << c.bench_line << errors;
+    EXPECT_EQ(std::filesystem::exists(next), c.status == 0) << c.bench_line;
+    if (c.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(next + ".part0")) << c.bench_line << ": a game was played";
+      continue;
+    }
+    ++shards;
+    // Resumed, the manifest names this build's search, the old one too from now on.
+    EXPECT_NE(text_of(manifest).find(line), std::string::npos) << c.bench_line;
+  }
+  remove_all({dir});
 }
 
 TEST(NetworkTools, RescoringIsTheSameOnAnyNumberOfWorkersAndKeepsTheResults) {
