@@ -576,7 +576,16 @@ bool write_manifest(const std::string& dir, const Manifest& m) {
   return std::fclose(f) == 0 && ok && std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-bool parse_number(const char* text, long long lo, long long hi, long long& v);
+// A whole decimal number in [lo, hi], nothing after it.
+bool parse_number(const char* text, long long lo, long long hi, long long& v) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(text, &end, 10);
+  if (errno || *end || n > static_cast<unsigned long long>(hi) || static_cast<long long>(n) < lo) return false;
+  v = static_cast<long long>(n);
+  return true;
+}
 
 // Null on success, else what is wrong with the file.
 const char* read_manifest(const std::string& path, Manifest& m) {
@@ -650,17 +659,6 @@ int usage(FILE* to = stderr) {
 int bad_value(const char* option, const char* value, const char* why) {
   std::fprintf(stderr, "datagen: %s %s: %s\n", option, value, why);
   return 2;
-}
-
-// A whole decimal number in [lo, hi], nothing after it.
-bool parse_number(const char* text, long long lo, long long hi, long long& v) {
-  if (*text < '0' || *text > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long n = std::strtoull(text, &end, 10);
-  if (errno || *end || n > static_cast<unsigned long long>(hi) || static_cast<long long>(n) < lo) return false;
-  v = static_cast<long long>(n);
-  return true;
 }
 
 // The style's name as the engine writes it, or null.
@@ -825,11 +823,16 @@ int check_against(const Settings& s, const Manifest& m) {
   return -1;
 }
 
+// The manifest a run reads its settings from: the one --manifest names, else the folder's.
+std::string manifest_source(const Settings& s) {
+  return !s.manifest_from.empty() ? s.manifest_from : s.dir + "/manifest.txt";
+}
+
 // The settings of a data folder: its manifest's (or the one --manifest names), which the
 // command line may only repeat, or the command line's for a new folder. Returns -1, or
 // the exit status.
 int resolve_folder(Settings& s, Manifest& m, bool& from_manifest) {
-  const std::string source = !s.manifest_from.empty() ? s.manifest_from : s.dir + "/manifest.txt";
+  const std::string source = manifest_source(s);
   from_manifest = file_exists(source);
   if (!from_manifest) {
     if (!s.manifest_from.empty()) {
@@ -877,12 +880,11 @@ int run_sharded(Settings& s) {
     if (!m.data.bench) {
       // An older folder can still be finished; from now on its manifest keeps the search
       // that resumes it, so that a third build cannot mix in yet other games unnoticed.
-      const std::string source = !s.manifest_from.empty() ? s.manifest_from : s.dir + "/manifest.txt";
       std::fprintf(stderr,
                    "datagen: the manifest %s names no search (it was written before the bench line); this build's "
                    "search is bench %" PRIu64 ": shards already made may come from another search, and a shard "
                    "made again must still match its checksum. The manifest records bench %" PRIu64 " from now on\n",
-                   source.c_str(), s.data.bench, s.data.bench);
+                   manifest_source(s).c_str(), s.data.bench, s.data.bench);
       m.data.bench = s.data.bench;
     }
     s.games_per_shard = m.games_per_shard;
