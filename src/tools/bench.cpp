@@ -41,10 +41,8 @@ static uint64_t search_positions(int depth, bool quiet) {
   return total;
 }
 
-uint64_t bench_nodes(int depth) {
-  pool_prefault_table();
-  return search_positions(depth, true);
-}
+// No prefault: nothing is timed, and the data generator replaces the table right after.
+uint64_t bench_nodes(int depth) { return search_positions(depth, true); }
 
 void run_bench(int depth) {
   // The table's first-use cost is the allocation's, not the search's: pay it before timing.
