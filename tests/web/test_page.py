@@ -151,11 +151,13 @@ class PageTest(unittest.TestCase):
         self.driver.save_screenshot(os.path.join(SHOTS, name + '.png'))
 
     def play_click_move(self, move):
-        """Clicks a move on the board, choosing the queen in the promotion dialog."""
+        """Clicks a move on the board, choosing the move's own piece in the promotion dialog:
+        an under-promotion must arrive as itself, not as a queen."""
         self.click_square(move['uci'][:2])
         self.click_square(move['uci'][2:4])
         if move['promotion']:
-            button = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, ".promotion-dialog-button[data-piece$='q']"))
+            piece = move['promotion']
+            button = self.wait_for(lambda d: d.find_element(By.CSS_SELECTOR, f".promotion-dialog-button[data-piece$='{piece}']"))
             ActionChains(self.driver).move_to_element(button).click().perform()
 
     def engine_idle(self):
@@ -348,6 +350,17 @@ class PageTest(unittest.TestCase):
         self.drag('e2', 'e4')
         self.wait_for(lambda d: self.el('board').get_attribute('data-ply') == '1', 5)
         self.assertEqual(self.fen(), 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1')
+
+    def test_promotion_dialog_takes_the_piece_chosen(self):
+        self.el('tab-analyse').click()
+        for piece, placement in [('q', 'Q6k'), ('r', 'R6k'), ('b', 'B6k'), ('n', 'N6k')]:
+            with self.subTest(piece=piece):
+                self.el('tab-game').click()
+                self.set_value('fen', '7k/P7/8/8/8/8/8/K7 w - - 0 1')
+                self.el('load-fen').click()
+                self.play_click_move({'uci': 'a7a8' + piece, 'promotion': piece})
+                self.wait_for(lambda d: self.el('board').get_attribute('data-ply') == '1', 5)
+                self.assertEqual(self.fen(), placement + '/8/8/8/8/8/8/K7 b - - 0 1')
 
     def drag(self, frm, to):
         square = lambda sq: self.driver.find_element(By.CSS_SELECTOR, f"#board rect.square[data-square='{sq}']")
