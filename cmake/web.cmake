@@ -22,6 +22,7 @@ target_link_options(quorvik PRIVATE
 
 if(QUORVIK_WEB_THREADS)
   set(quorvik_browser_io ${CMAKE_SOURCE_DIR}/src/platform/browser_io_threads.js)
+  set(quorvik_browser_io_threads_lib ${CMAKE_SOURCE_DIR}/src/platform/browser_io_threads_lib.js)
   # Shared memory and atomics in every object, or the threads would not share the tables.
   target_compile_options(quorvik_core PRIVATE -pthread)
   target_compile_options(quorvik PRIVATE -pthread)
@@ -33,9 +34,12 @@ if(QUORVIK_WEB_THREADS)
     -sPROXY_TO_PTHREAD
     # The warning is for JavaScript that reads the heap often; here it only carries lines.
     -Wno-pthreads-mem-growth
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_quorvik_input_push','_quorvik_input_end']"
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_quorvik_input_push','_quorvik_input_end','_quorvik_output_ring']"
+    # The engine's lines go out without waiting for the main thread
+    # (src/platform/stdout_browser_threads.cpp).
+    --js-library ${quorvik_browser_io_threads_lib}
     --pre-js ${quorvik_browser_io})
-  set_property(TARGET quorvik APPEND PROPERTY LINK_DEPENDS ${quorvik_browser_io})
+  set_property(TARGET quorvik APPEND PROPERTY LINK_DEPENDS ${quorvik_browser_io} ${quorvik_browser_io_threads_lib})
   return()
 endif()
 

@@ -28,6 +28,10 @@ var quorvikLines = {
 if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   Module['preRun'] = [function () {
     addOnInit(function () {
+      // The engine threads' output, printed here as it comes, and whatever is left when
+      // the program ends (browser_io_threads_lib.js).
+      quorvikOutput.listen();
+      addOnExit(quorvikOutput.flush);
       quorvikLines.ready = true;
       quorvikLines.early.forEach(quorvikLines.push);
       quorvikLines.early = [];
