@@ -67,6 +67,10 @@ for build in quorvik quorvik-mt; do
   session="$( (printf 'uci\nsetoption name Threads value %s\ngo infinite\n' "$threads"; sleep 1; printf 'isready\nstop\n'; sleep 0.5; printf 'quit\n'; sleep 4) |
     timeout 3 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -E '^(uciok|readyok|bestmove)' | cut -d' ' -f1 | tr '\n' ' ' || true)"
   check "$build: stop, isready and quit during a search" "$session" "uciok readyok bestmove "
+  # An input far larger than the engine's queue, all at once, with an answer to each line:
+  # the engine reads while the answers go out, and none is lost.
+  answers="$( (yes isready | head -n 20000; printf 'quit\n') | timeout 60 "${WASM_NODE[@]}" "$wasm" 2>&1 | grep -c '^readyok$' || true)"
+  check "$build: 20000 isready at once" "$answers readyok" "20000 readyok"
   status="$( (printf 'quit\n'; sleep 4) | (timeout 3 "${WASM_NODE[@]}" "$wasm" >/dev/null 2>&1; echo $?) )"
   check "$build: quit with the input still open" "exit status $status" "exit status 0"
 done

@@ -4,22 +4,43 @@
 // the engine's main runs on a thread of its own, so each line goes straight into its
 // queue in shared memory (stdin_browser_threads.cpp).
 var quorvikLines = {
-  early: [],   // Uint8Arrays that arrived before the runtime was up
+  waiting: [],  // Uint8Arrays not yet taken: before the runtime was up, or while the queue was full
   ended: false,
+  endSent: false,
   ready: false,
+  retry: null,  // the timer that offers them again
   encoder: new TextEncoder(),
 
   push: function (bytes) {
-    if (!quorvikLines.ready) { quorvikLines.early.push(bytes); return; }
-    if (!bytes.length) return;
-    var p = _malloc(bytes.length);
-    HEAPU8.set(bytes, p);
-    _quorvik_input_push(p, bytes.length);
-    _free(p);
+    if (bytes.length) quorvikLines.waiting.push(bytes);
+    quorvikLines.offer();
   },
   end: function () {
-    if (!quorvikLines.ready) { quorvikLines.ended = true; return; }
-    _quorvik_input_end();
+    quorvikLines.ended = true;
+    quorvikLines.offer();
+  },
+  // Hands over what waits, in order, as far as the engine's queue takes it; the rest is
+  // offered again shortly, once the engine has read some. End of input follows the last byte.
+  offer: function () {
+    if (!quorvikLines.ready || quorvikLines.retry) return;
+    var w = quorvikLines.waiting;
+    while (w.length) {
+      var bytes = w[0];
+      var p = _malloc(bytes.length);
+      HEAPU8.set(bytes, p);
+      var taken = _quorvik_input_push(p, bytes.length);
+      _free(p);
+      if (taken < bytes.length) {
+        w[0] = bytes.subarray(taken);
+        quorvikLines.retry = setTimeout(function () { quorvikLines.retry = null; quorvikLines.offer(); }, 1);
+        return;
+      }
+      w.shift();
+    }
+    if (quorvikLines.ended && !quorvikLines.endSent) {
+      quorvikLines.endSent = true;
+      _quorvik_input_end();
+    }
   },
 };
 
@@ -33,9 +54,7 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
       quorvikOutput.listen();
       addOnExit(quorvikOutput.flush);
       quorvikLines.ready = true;
-      quorvikLines.early.forEach(quorvikLines.push);
-      quorvikLines.early = [];
-      if (quorvikLines.ended) quorvikLines.end();
+      quorvikLines.offer();
     });
   }];
   if (typeof importScripts === 'function') {

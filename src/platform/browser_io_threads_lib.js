@@ -2,7 +2,9 @@
 // holds the ring): a write to descriptor 1 from an engine thread copies its bytes into the
 // ring and wakes the main thread, which prints every whole line as Emscripten's own write
 // would have. Every other write, and any from the main thread, takes the usual path, the
-// main thread's, after the ring has been emptied so that the order stays.
+// main thread's, after the ring has been emptied so that the order stays. A browser
+// without Atomics.waitAsync, which the main thread needs to be woken by a write, keeps the
+// usual path for everything.
 var quorvikOriginalFdWrite = LibraryManager.library.fd_write;
 
 mergeInto(LibraryManager.library, {
@@ -24,8 +26,8 @@ mergeInto(LibraryManager.library, {
       quorvikOutput.init();
       var head = Atomics.load(HEAP32, quorvikOutput.at(0));
       var tail = Atomics.load(HEAP32, quorvikOutput.at(1));
-      var size = HEAP32[quorvikOutput.at(3)];
-      var bytes = quorvikOutput.ring + 16;
+      var size = HEAP32[quorvikOutput.at(4)];
+      var bytes = quorvikOutput.ring + 32;
       var text = quorvikOutput.partial;
       while (tail !== head) {
         var c = HEAPU8[bytes + (tail & (size - 1))];
@@ -48,19 +50,27 @@ mergeInto(LibraryManager.library, {
       if (quorvikOutput.partial) out(quorvikOutput.partial);
       quorvikOutput.partial = '';
     },
+    // Main thread, at start-up and after each wake-up.
     listen: function () {
+      if (typeof Atomics.waitAsync !== 'function') return;
+      quorvikOutput.init();
+      Atomics.store(HEAP32, quorvikOutput.at(3), 1);
       var head = quorvikOutput.drain();
       var wait = Atomics.waitAsync(HEAP32, quorvikOutput.at(0), head);
       if (wait.async) wait.value.then(quorvikOutput.listen);
       else setTimeout(quorvikOutput.listen, 0);
+    },
+    listening: function () {
+      quorvikOutput.init();
+      return Atomics.load(HEAP32, quorvikOutput.at(3)) === 1;
     },
     // An engine thread: copy and go on; wait only for room.
     write: function (iov, iovcnt) {
       quorvikOutput.init();
       var lock = quorvikOutput.at(2);
       while (Atomics.compareExchange(HEAP32, lock, 0, 1) !== 0) Atomics.wait(HEAP32, lock, 1);
-      var size = HEAP32[quorvikOutput.at(3)];
-      var bytes = quorvikOutput.ring + 16;
+      var size = HEAP32[quorvikOutput.at(4)];
+      var bytes = quorvikOutput.ring + 32;
       var head = Atomics.load(HEAP32, quorvikOutput.at(0));
       var num = 0;
       for (var i = 0; i < iovcnt; i++) {
@@ -89,7 +99,7 @@ mergeInto(LibraryManager.library, {
   fd_write__deps: ['quorvik_fd_write_main', '$quorvikOutput'],
   fd_write__proxy: false,
   fd_write: function (fd, iov, iovcnt, pnum) {
-    if (fd === 1 && ENVIRONMENT_IS_PTHREAD) {
+    if (fd === 1 && ENVIRONMENT_IS_PTHREAD && quorvikOutput.listening()) {
       HEAPU32[pnum >> 2] = quorvikOutput.write(iov, iovcnt);
       return 0;
     }

@@ -12,7 +12,7 @@
 #include "platform/stdin_source.h"
 
 // A GUI sends short lines; the page never more than a position with its moves at once. A
-// full queue drops nothing: the delivering side waits for room.
+// full queue drops nothing: the delivering side keeps the rest and offers it again.
 constexpr int32_t QUEUE_BYTES = 1 << 16;
 
 struct InputQueue {
@@ -26,20 +26,19 @@ struct InputQueue {
 static InputQueue input_queue;
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void quorvik_input_push(const char* src, int32_t n) {
+// Takes what fits and returns how much that was. It never waits: the main thread that
+// calls it also prints the engine's output, and an engine waiting for room to print would
+// never read the rest of the input.
+EMSCRIPTEN_KEEPALIVE int32_t quorvik_input_push(const char* src, int32_t n) {
   InputQueue& q = input_queue;
   pthread_mutex_lock(&q.lock);
-  while (n > 0) {
-    while (q.end - q.begin == QUEUE_BYTES) pthread_cond_wait(&q.changed, &q.lock);
-    const int32_t room = QUEUE_BYTES - (q.end - q.begin);
-    const int32_t take = n < room ? n : room;
-    for (int32_t i = 0; i < take; i++) q.bytes[(q.end + i) % QUEUE_BYTES] = src[i];
-    q.end += take;
-    src += take;
-    n -= take;
-    pthread_cond_broadcast(&q.changed);
-  }
+  const int32_t room = QUEUE_BYTES - (q.end - q.begin);
+  const int32_t take = n < room ? n : room;
+  for (int32_t i = 0; i < take; i++) q.bytes[(q.end + i) % QUEUE_BYTES] = src[i];
+  q.end += take;
+  if (take > 0) pthread_cond_broadcast(&q.changed);
   pthread_mutex_unlock(&q.lock);
+  return take;
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvik_input_end() {

@@ -16,14 +16,16 @@ constexpr int32_t OUTPUT_RING_BYTES = 1 << 16;
 // Read and written with Atomics by the JavaScript on both sides; the counts run on and wrap,
 // and their difference is what the ring holds.
 struct OutputRing {
-  int32_t head;     // bytes written so far
-  int32_t tail;     // bytes taken out so far
-  int32_t lock;     // held by a writer while it copies, so that two threads' lines never mix
-  int32_t size;     // OUTPUT_RING_BYTES, for the JavaScript
+  int32_t head;       // bytes written so far
+  int32_t tail;       // bytes taken out so far
+  int32_t lock;       // held by a writer while it copies, so that two threads' lines never mix
+  int32_t listening;  // 1 once the main thread reads the ring; until then writes go the usual way
+  int32_t size;       // OUTPUT_RING_BYTES, for the JavaScript
+  int32_t unused[3];  // the bytes start 32 bytes in
   char bytes[OUTPUT_RING_BYTES];
 };
 
-static OutputRing output_ring = {0, 0, 0, OUTPUT_RING_BYTES, {}};
+static OutputRing output_ring = {0, 0, 0, 0, OUTPUT_RING_BYTES, {}, {}};
 
 extern "C" EMSCRIPTEN_KEEPALIVE OutputRing* quorvik_output_ring() { return &output_ring; }
 #endif
