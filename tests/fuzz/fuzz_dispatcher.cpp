@@ -39,6 +39,12 @@ constexpr int FUZZ_PERFT_DEPTH_MAX = 2;
 // directories than this only make an input slow.
 constexpr int FUZZ_SYZYGY_DIRS_MAX = 4;
 constexpr off_t FUZZ_BOOK_BYTES_MAX = 16 << 20;
+// A flood of searches or file loads costs milliseconds each under the fuzzer's
+// instrumentation (a search ages every history table, a load reads a whole network or
+// tries hundreds of table names): thousands of them in one input run past its time limit
+// and only measure the same path again. Past this many in one input, they are dropped.
+constexpr int FUZZ_COSTLY_COMMANDS_MAX = 200;
+int costly_commands = 0;
 
 Position fuzz_pos;  // large record: not on the stack
 char line[LINE_SIZE];
@@ -59,6 +65,7 @@ bool make_bounded(char* text) {
   if (std::strcmp(text, "perfttest") == 0 || starts_with(text, "bench")) return false;
 
   if (starts_with(text, "go")) {
+    if (++costly_commands > FUZZ_COSTLY_COMMANDS_MAX) return false;
     // The parser still sees the original words; the search becomes a shallow one that
     // keeps the words which change its course: ponder (which the ended input ends at
     // once), mate and the searchmoves that were legal.
@@ -87,6 +94,9 @@ bool make_bounded(char* text) {
     const EngineOption* option = parts.name ? find_option(parts.name, parts.name_length) : nullptr;
     if (!option || !parts.value) return true;
     const char* value = parts.value;
+    const bool loads = std::strcmp(option->name, "EvalFile") == 0 || std::strcmp(option->name, "SyzygyPath") == 0 ||
+                       std::strcmp(option->name, "BookFile") == 0;
+    if (loads && ++costly_commands > FUZZ_COSTLY_COMMANDS_MAX) return false;
     if (std::strcmp(option->name, "Hash") == 0) {
       if (parse_int(value) > FUZZ_HASH_MAX_MIB) {
         std::snprintf(text, LINE_SIZE, "setoption name Hash value %d", FUZZ_HASH_MAX_MIB);
@@ -205,6 +215,7 @@ size_t expand_input(const uint8_t* data, size_t size, char* out, size_t cap) {
 // Every input starts from the same engine: start position, empty tables, options at the
 // values the fuzzer runs with, nothing queued.
 void reset_engine() {
+  costly_commands = 0;
   input_reset();
   input_search_answered();
   while (pending_pop(line)) {
