@@ -16,6 +16,13 @@ mergeInto(LibraryManager.library, {
   $quorvikOutput: {
     ring: 0,
     partial: '',
+    // The fields of OutputRing, as 32-bit words from its start, and where its bytes begin.
+    HEAD: 0,
+    TAIL: 1,
+    LOCK: 2,
+    LISTENING: 3,
+    SIZE: 4,
+    BYTES_OFFSET: 32,
     // Index of a field of the ring in HEAP32.
     at: function (field) { return (quorvikOutput.ring >> 2) + field; },
     init: function () {
@@ -24,10 +31,10 @@ mergeInto(LibraryManager.library, {
     // Main thread: print every whole line the ring holds, then wait for more.
     drain: function () {
       quorvikOutput.init();
-      var head = Atomics.load(HEAP32, quorvikOutput.at(0));
-      var tail = Atomics.load(HEAP32, quorvikOutput.at(1));
-      var size = HEAP32[quorvikOutput.at(4)];
-      var bytes = quorvikOutput.ring + 32;
+      var head = Atomics.load(HEAP32, quorvikOutput.at(quorvikOutput.HEAD));
+      var tail = Atomics.load(HEAP32, quorvikOutput.at(quorvikOutput.TAIL));
+      var size = HEAP32[quorvikOutput.at(quorvikOutput.SIZE)];
+      var bytes = quorvikOutput.ring + quorvikOutput.BYTES_OFFSET;
       var text = quorvikOutput.partial;
       while (tail !== head) {
         var c = HEAPU8[bytes + (tail & (size - 1))];
@@ -40,8 +47,8 @@ mergeInto(LibraryManager.library, {
         }
       }
       quorvikOutput.partial = text;
-      Atomics.store(HEAP32, quorvikOutput.at(1), tail);
-      Atomics.notify(HEAP32, quorvikOutput.at(1));
+      Atomics.store(HEAP32, quorvikOutput.at(quorvikOutput.TAIL), tail);
+      Atomics.notify(HEAP32, quorvikOutput.at(quorvikOutput.TAIL));
       return head;
     },
     // Main thread, at the end: the last line even without its newline.
@@ -54,42 +61,42 @@ mergeInto(LibraryManager.library, {
     listen: function () {
       if (typeof Atomics.waitAsync !== 'function') return;
       quorvikOutput.init();
-      Atomics.store(HEAP32, quorvikOutput.at(3), 1);
+      Atomics.store(HEAP32, quorvikOutput.at(quorvikOutput.LISTENING), 1);
       var head = quorvikOutput.drain();
-      var wait = Atomics.waitAsync(HEAP32, quorvikOutput.at(0), head);
+      var wait = Atomics.waitAsync(HEAP32, quorvikOutput.at(quorvikOutput.HEAD), head);
       if (wait.async) wait.value.then(quorvikOutput.listen);
       else setTimeout(quorvikOutput.listen, 0);
     },
     listening: function () {
       quorvikOutput.init();
-      return Atomics.load(HEAP32, quorvikOutput.at(3)) === 1;
+      return Atomics.load(HEAP32, quorvikOutput.at(quorvikOutput.LISTENING)) === 1;
     },
     // An engine thread: copy and go on; wait only for room.
     write: function (iov, iovcnt) {
       quorvikOutput.init();
-      var lock = quorvikOutput.at(2);
+      var lock = quorvikOutput.at(quorvikOutput.LOCK);
       while (Atomics.compareExchange(HEAP32, lock, 0, 1) !== 0) Atomics.wait(HEAP32, lock, 1);
-      var size = HEAP32[quorvikOutput.at(4)];
-      var bytes = quorvikOutput.ring + 32;
-      var head = Atomics.load(HEAP32, quorvikOutput.at(0));
+      var size = HEAP32[quorvikOutput.at(quorvikOutput.SIZE)];
+      var bytes = quorvikOutput.ring + quorvikOutput.BYTES_OFFSET;
+      var head = Atomics.load(HEAP32, quorvikOutput.at(quorvikOutput.HEAD));
       var num = 0;
       for (var i = 0; i < iovcnt; i++) {
         var ptr = HEAPU32[(iov + 8 * i) >> 2];
         var len = HEAPU32[(iov + 8 * i + 4) >> 2];
         for (var j = 0; j < len; j++) {
           var tail;
-          while (((head - (tail = Atomics.load(HEAP32, quorvikOutput.at(1)))) | 0) === size) {
-            Atomics.store(HEAP32, quorvikOutput.at(0), head);
-            Atomics.notify(HEAP32, quorvikOutput.at(0));
-            Atomics.wait(HEAP32, quorvikOutput.at(1), tail);
+          while (((head - (tail = Atomics.load(HEAP32, quorvikOutput.at(quorvikOutput.TAIL)))) | 0) === size) {
+            Atomics.store(HEAP32, quorvikOutput.at(quorvikOutput.HEAD), head);
+            Atomics.notify(HEAP32, quorvikOutput.at(quorvikOutput.HEAD));
+            Atomics.wait(HEAP32, quorvikOutput.at(quorvikOutput.TAIL), tail);
           }
           HEAPU8[bytes + (head & (size - 1))] = HEAPU8[ptr + j];
           head = (head + 1) | 0;
         }
         num += len;
       }
-      Atomics.store(HEAP32, quorvikOutput.at(0), head);
-      Atomics.notify(HEAP32, quorvikOutput.at(0));
+      Atomics.store(HEAP32, quorvikOutput.at(quorvikOutput.HEAD), head);
+      Atomics.notify(HEAP32, quorvikOutput.at(quorvikOutput.HEAD));
       Atomics.store(HEAP32, lock, 0);
       Atomics.notify(HEAP32, lock);
       return num;
