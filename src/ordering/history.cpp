@@ -18,7 +18,10 @@ void history_age(HistoryTables& h) {
 
 void history_update(HistoryTables& h, const Position& pos, Move m, const Move* quiets, int count, int depth, int pp,
                     int ps) {
-  const int32_t bonus = depth * depth;
+  // Gravity takes a table element a share bonus / HISTORY_MAX of the way to its limit: a
+  // square of the depth alone moved a shallow node's elements by a thousandth, so the
+  // tables learnt too slowly to order anything within one search.
+  const int32_t bonus = depth * depth * 32 < HISTORY_BONUS_MAX ? depth * depth * 32 : HISTORY_BONUS_MAX;
   const int s = pos.side;
   history_gravity(h.main[s][move_from(m)][move_to(m)], bonus);
   for (int i = 0; i < count; ++i) {

@@ -24,6 +24,8 @@ using CounterMoveTable = Move[12][64];
 // The gravity rule pulls every element back towards 0 in proportion to its size, so
 // no element leaves +-HISTORY_MAX and the picker's class bonuses stay far apart.
 constexpr int32_t HISTORY_MAX = 16384;
+// The largest step of one update, about a seventh of the way (depth 9 and beyond).
+constexpr int32_t HISTORY_BONUS_MAX = 2400;
 
 // Pawn correction history: what the searches found minus the static evaluation, by side
 // to move and pawn structure (the pawn key's low bits), in 1/CORRECTION_GRAIN centipawns.

@@ -19,22 +19,23 @@ TEST_F(HistoryTableTest, DepthOneCutoffRewardsTheMoveAndPunishesEarlierQuiets) {
   const Move q1 = find_move(pos, "a2a3"), q2 = find_move(pos, "b2b3"), m = find_move(pos, "e2e4");
   const Move quiets[] = {q1, q2, m};
   history_update(h(), pos, m, quiets, 3, 1, NO_PIECE, 0);
-  EXPECT_EQ(hist(m), 1);
-  EXPECT_EQ(hist(q1), -1);
-  EXPECT_EQ(hist(q2), -1);
+  EXPECT_EQ(hist(m), 32);
+  EXPECT_EQ(hist(q1), -32);
+  EXPECT_EQ(hist(q2), -32);
 }
 
+// At depth 10 the step is capped: 32 * 10 * 10 would be 3200.
 TEST_F(HistoryTableTest, GravityAtDepthTen) {
   Position pos = position_from(START_FEN);
   const Move m = find_move(pos, "g1f3");
   const int pp = make_piece(BLACK, PAWN), ps = make_square(4, 4);
   HistoryValue& cont = h().continuation[pp][ps][make_piece(WHITE, KNIGHT)][move_to(m)];
   history_update(h(), pos, m, &m, 1, 10, pp, ps);
-  EXPECT_EQ(hist(m), 100);
-  EXPECT_EQ(cont, 100);
+  EXPECT_EQ(hist(m), HISTORY_BONUS_MAX);
+  EXPECT_EQ(cont, HISTORY_BONUS_MAX);
   history_update(h(), pos, m, &m, 1, 10, pp, ps);
-  EXPECT_EQ(hist(m), 200);  // 100 - 100 * 100 / 16384 + 100
-  EXPECT_EQ(cont, 200);
+  EXPECT_EQ(hist(m), 4449);  // 2400 - 2400 * 2400 / 16384 + 2400
+  EXPECT_EQ(cont, 4449);
 }
 
 TEST_F(HistoryTableTest, GravityKeepsElementsBounded) {
@@ -54,8 +55,8 @@ TEST_F(HistoryTableTest, CutoffUpdatesKillersCounterAndContinuation) {
   EXPECT_EQ(h().killers[3][0], a);
   EXPECT_EQ(h().killers[3][1], MOVE_NONE);
   EXPECT_EQ(h().counters[pp][ps], a);
-  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(a)], 4);
-  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(q)], -4);
+  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(a)], 128);
+  EXPECT_EQ(h().continuation[pp][ps][make_piece(WHITE, PAWN)][move_to(q)], -128);
 
   history_cutoff(h(), pos, a, 3, &a, 1, 2, pp, ps);  // the same killer again: slot 1 unchanged
   EXPECT_EQ(h().killers[3][0], a);
@@ -70,7 +71,7 @@ TEST_F(HistoryTableTest, NoPreviousMoveWritesNoCounterOrContinuation) {
   const Move m = find_move(pos, "e2e4");
   history_cutoff(h(), pos, m, 0, &m, 1, 3, NO_PIECE, 0);
   EXPECT_EQ(h().killers[0][0], m);
-  EXPECT_EQ(hist(m), 9);
+  EXPECT_EQ(hist(m), 288);
   for (int pc = 0; pc < 12; ++pc)
     for (int sq = 0; sq < 64; ++sq) {
       ASSERT_EQ(h().counters[pc][sq], MOVE_NONE);
