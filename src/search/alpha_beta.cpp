@@ -308,10 +308,13 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
 
     // Not at the root, whose moves the iterations compare anyway, and not beyond twice the
     // iteration's depth: a line of singular moves keeps its depth, and could otherwise run
-    // on to the ply limit.
+    // on to the ply limit. Not on a mate or a table win either: there any move that keeps
+    // the win scores close to it, so the test proves nothing, and its searches grew the
+    // tree of a table-won ending many times over.
     const bool singular_candidate = !checked && ply > 0 && ply < 2 * t.root_depth && depth >= SINGULAR_MIN_DEPTH &&
                                     m == tt_move && tt_hit &&
                                     tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
+                                    tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
     search_make(pos, t.eval.nnue, m);
     // Requested before the legality test, which then runs while the slots are fetched.
