@@ -154,6 +154,9 @@ static bool probcut(SharedSearch& shared, SearchThread& t, SearchFrame* frame, i
   return false;
 }
 
+// The singular test's bound on the table score also stands for "the entry has a score".
+static_assert(SCORE_NONE >= SCORE_MATE_BOUND, "SCORE_NONE must lie outside the range of undecided scores");
+
 int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int depth, int alpha, int beta, int pv_node,
                int ply) {
   Position& pos = t.pos;
@@ -310,10 +313,10 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
     // iteration's depth: a line of singular moves keeps its depth, and could otherwise run
     // on to the ply limit. Not on a mate or a table win either: there any move that keeps
     // the win scores close to it, so the test proves nothing, and its searches grew the
-    // tree of a table-won ending many times over.
+    // tree of a table-won ending many times over. (SCORE_NONE lies above every mate, so the
+    // same bound leaves out an entry without a score.)
     const bool singular_candidate = !checked && ply > 0 && ply < 2 * t.root_depth && depth >= SINGULAR_MIN_DEPTH &&
-                                    m == tt_move && tt_hit &&
-                                    tt_depth >= depth - 3 && tt_score != SCORE_NONE &&
+                                    m == tt_move && tt_hit && tt_depth >= depth - 3 &&
                                     tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND &&
                                     (tte.bound == BOUND_EXACT || tte.bound == BOUND_LOWER);
     search_make(pos, t.eval.nnue, m);
