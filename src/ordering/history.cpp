@@ -51,11 +51,15 @@ void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, cons
   if (pp != NO_PIECE) h.counters[pp][ps] = m;
 }
 
-void correction_update(HistoryTables& h, const Position& pos, int diff, int depth) {
-  HistoryValue& e = h.pawn_correction[pos.side][pawn_correction_slot(pos)];
-  const int32_t w = depth + 1 < search_params.correction_weight_limit ? depth + 1 : search_params.correction_weight_limit;
+static inline void correction_step(HistoryValue& e, int diff, int32_t w) {
   int32_t v = (e * (256 - w) + diff * CORRECTION_GRAIN * w) / 256;
   if (v > CORRECTION_LIMIT) v = CORRECTION_LIMIT;
   if (v < -CORRECTION_LIMIT) v = -CORRECTION_LIMIT;
   e = static_cast<HistoryValue>(v);
+}
+
+void correction_update(HistoryTables& h, const Position& pos, int diff, int depth, int prev_piece, int prev_to) {
+  const int32_t w = depth + 1 < search_params.correction_weight_limit ? depth + 1 : search_params.correction_weight_limit;
+  correction_step(h.pawn_correction[pos.side][pawn_correction_slot(pos)], diff, w);
+  if (prev_piece != NO_PIECE) correction_step(h.move_correction[prev_piece][prev_to], diff, w);
 }

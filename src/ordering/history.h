@@ -37,6 +37,10 @@ constexpr int32_t CORRECTION_GRAIN = 64;
 // know, and more would let one bad line move every evaluation of it.
 constexpr int32_t CORRECTION_LIMIT = 256 * CORRECTION_GRAIN;
 using CorrectionTable = HistoryValue[2][CORRECTION_SIZE];
+// The same by the move that led to the node ([piece][to-square]): a move the evaluation
+// misjudges (a threat it does not see, an exchange it counts wrong) leaves the same
+// error behind wherever it is played.
+using MoveCorrectionTable = HistoryValue[12][64];
 
 // The tables of one search thread: each thread learns from its own tree.
 struct HistoryTables {
@@ -45,6 +49,7 @@ struct HistoryTables {
   KillerTable killers;
   CounterMoveTable counters;
   CorrectionTable pawn_correction;
+  MoveCorrectionTable move_correction;
 };
 
 // ---- Functions -------------------------------------------------------------
@@ -73,13 +78,17 @@ void history_cutoff(HistoryTables& h, const Position& pos, Move m, int ply, cons
 // The slot of the pawn structure in the side to move's correction table.
 inline int pawn_correction_slot(const Position& pos) { return static_cast<int>(pos.pawn_key & (CORRECTION_SIZE - 1)); }
 
-// The static evaluation moved by what earlier searches of the pawn structure found, kept
-// clear of the mate range.
-inline int corrected_eval(const HistoryTables& h, const Position& pos, int raw) {
-  const int v = raw + h.pawn_correction[pos.side][pawn_correction_slot(pos)] / CORRECTION_GRAIN;
+// The static evaluation moved by what earlier searches of the pawn structure, and of the
+// move that led here (prev_piece NO_PIECE for none), found; kept clear of the mate range.
+inline int corrected_eval(const HistoryTables& h, const Position& pos, int raw, int prev_piece = NO_PIECE,
+                          int prev_to = 0) {
+  int32_t c = h.pawn_correction[pos.side][pawn_correction_slot(pos)];
+  if (prev_piece != NO_PIECE) c += h.move_correction[prev_piece][prev_to];
+  const int v = raw + c / CORRECTION_GRAIN;
   return v >= SCORE_MATE_BOUND ? SCORE_MATE_BOUND - 1 : v <= -SCORE_MATE_BOUND ? -SCORE_MATE_BOUND + 1 : v;
 }
 
 // A search of depth found the node worth diff centipawns more than its corrected static
 // evaluation: the entry moves towards that, the more the deeper the search.
-void correction_update(HistoryTables& h, const Position& pos, int diff, int depth);
+void correction_update(HistoryTables& h, const Position& pos, int diff, int depth, int prev_piece = NO_PIECE,
+                       int prev_to = 0);

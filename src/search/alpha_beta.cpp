@@ -202,13 +202,21 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   const int doubles = ply > 0 ? frame[-1].double_extensions : 0;
   frame->double_extensions = doubles;
 
+  int prev_piece = NO_PIECE;
+  int prev_to = 0;
+  const Move pm = frame[-1].current_move;
+  if (pm != MOVE_NONE && pm != MOVE_NULL) {
+    prev_to = move_to(pm);
+    prev_piece = pos.board[prev_to];
+  }
+
   const bool checked = in_check(pos);
   int eval = SCORE_NONE;
   bool improving = false;
   if (checked) {
     frame->static_eval = SCORE_NONE;
   } else {
-    eval = corrected_eval(t.history, pos, evaluate(pos, t.eval));
+    eval = corrected_eval(t.history, pos, evaluate(pos, t.eval), prev_piece, prev_to);
     frame->static_eval = eval;
     improving = ply >= 2 && frame[-2].static_eval != SCORE_NONE && eval > frame[-2].static_eval;
   }
@@ -241,14 +249,6 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
 
   // Without a table move the ordering is poor; a shallower search is the cheaper bet.
   if (tt_move == MOVE_NONE && depth >= 4) --depth;
-
-  int prev_piece = NO_PIECE;
-  int prev_to = 0;
-  const Move pm = frame[-1].current_move;
-  if (pm != MOVE_NONE && pm != MOVE_NULL) {
-    prev_to = move_to(pm);
-    prev_piece = pos.board[prev_to];
-  }
 
   MovePicker mp;
   picker_init(mp, t.history, checked, tt_move, ply, prev_piece, prev_to);
@@ -412,6 +412,6 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   if (!checked && (best_move == MOVE_NONE || (!is_capture(best_move) && !is_promotion(best_move))) &&
       best_score > -SCORE_MATE_BOUND && best_score < SCORE_MATE_BOUND &&
       !(bound == BOUND_LOWER && best_score <= eval) && !(bound == BOUND_UPPER && best_score >= eval))
-    correction_update(t.history, pos, best_score - eval, depth);
+    correction_update(t.history, pos, best_score - eval, depth, prev_piece, prev_to);
   return best_score;
 }

@@ -28,7 +28,11 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
   if (count >= t.next_poll) poll_limits(shared, t, count);
   if (ply > t.seldepth) t.seldepth = ply;
 
-  const int stand_pat = corrected_eval(t.history, pos, evaluate(pos, t.eval));
+  // The move into this node, which every caller records in the frame above.
+  const Move pm = frame[-1].current_move;
+  const bool prev = pm != MOVE_NONE && pm != MOVE_NULL;
+  const int stand_pat = corrected_eval(t.history, pos, evaluate(pos, t.eval), prev ? pos.board[move_to(pm)] : NO_PIECE,
+                                       prev ? move_to(pm) : 0);
   if (ply >= MAX_PLY) return stand_pat;
   if (stand_pat >= beta) return stand_pat;
   if (stand_pat > alpha) alpha = stand_pat;
@@ -74,6 +78,7 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
       search_unmake(pos, t.eval.nnue, m);
       continue;
     }
+    frame->current_move = m;
     const int score = -quiescence(shared, t, frame + 1, -beta, -alpha, ply + 1);
     search_unmake(pos, t.eval.nnue, m);
     if (search_stopped(shared)) return 0;

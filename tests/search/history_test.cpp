@@ -1,5 +1,5 @@
 // History tables: the gravity rule, the cut-off update with killers and counter moves,
-// ageing at the start of a search, and the pawn correction of the static evaluation.
+// ageing at the start of a search, and the corrections of the static evaluation.
 #include "ordering/history.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,23 @@ TEST_F(HistoryTableTest, PawnCorrectionFollowsSearchesWithinItsLimit) {
   EXPECT_EQ(corrected_eval(h(), other, 0), 0);  // another structure
   for (int i = 0; i < 200; ++i) correction_update(h(), pos, -5000, 20);
   EXPECT_EQ(corrected_eval(h(), pos, 0), -CORRECTION_LIMIT / CORRECTION_GRAIN);
+}
+
+// The correction by the move into the node belongs to that move (piece and square) alone,
+// adds to the pawn structure's, and the sum still stays clear of the mate range.
+TEST_F(HistoryTableTest, MoveCorrectionFollowsTheMoveThatLedToTheNode) {
+  Position pos = position_from(START_FEN);
+  const int knight = make_piece(BLACK, KNIGHT);
+  for (int i = 0; i < 200; ++i) correction_update(h(), pos, 100, 20, knight, 42);
+  EXPECT_GE(corrected_eval(h(), pos, 0, knight, 42), 190);  // both tables, about 100 each
+  EXPECT_LE(corrected_eval(h(), pos, 0, knight, 42), 200);
+  const int pawn_only = corrected_eval(h(), pos, 0);
+  EXPECT_GE(pawn_only, 95);
+  EXPECT_LE(pawn_only, 100);
+  EXPECT_EQ(corrected_eval(h(), pos, 0, knight, 43), pawn_only);  // another square
+  EXPECT_EQ(corrected_eval(h(), pos, 0, make_piece(BLACK, BISHOP), 42), pawn_only);  // another piece
+  for (int i = 0; i < 200; ++i) correction_update(h(), pos, 5000, 20, knight, 42);
+  EXPECT_EQ(corrected_eval(h(), pos, SCORE_MATE_BOUND - 10, knight, 42), SCORE_MATE_BOUND - 1);
 }
 
 }  // namespace
