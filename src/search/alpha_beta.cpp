@@ -202,13 +202,9 @@ int alpha_beta(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int de
   const int doubles = ply > 0 ? frame[-1].double_extensions : 0;
   frame->double_extensions = doubles;
 
-  int prev_piece = NO_PIECE;
-  int prev_to = 0;
-  const Move pm = frame[-1].current_move;
-  if (pm != MOVE_NONE && pm != MOVE_NULL) {
-    prev_to = move_to(pm);
-    prev_piece = pos.board[prev_to];
-  }
+  const PreviousMove prev = previous_move(frame, pos);
+  const int prev_piece = prev.piece;
+  const int prev_to = prev.to;
 
   const bool checked = in_check(pos);
   int eval = SCORE_NONE;

@@ -28,11 +28,8 @@ int quiescence(SharedSearch& shared, SearchThread& t, SearchFrame* frame, int al
   if (count >= t.next_poll) poll_limits(shared, t, count);
   if (ply > t.seldepth) t.seldepth = ply;
 
-  // The move into this node, which every caller records in the frame above.
-  const Move pm = frame[-1].current_move;
-  const bool prev = pm != MOVE_NONE && pm != MOVE_NULL;
-  const int stand_pat = corrected_eval(t.history, pos, evaluate(pos, t.eval), prev ? pos.board[move_to(pm)] : NO_PIECE,
-                                       prev ? move_to(pm) : 0);
+  const PreviousMove prev = previous_move(frame, pos);
+  const int stand_pat = corrected_eval(t.history, pos, evaluate(pos, t.eval), prev.piece, prev.to);
   if (ply >= MAX_PLY) return stand_pat;
   if (stand_pat >= beta) return stand_pat;
   if (stand_pat > alpha) alpha = stand_pat;

@@ -19,6 +19,13 @@ struct SearchFrame {
   int32_t pv_length;
 };
 
+// The move into a node as the history tables key it: the piece now on its to-square, or
+// NO_PIECE at the root and after a null move.
+struct PreviousMove {
+  int piece;
+  int to;
+};
+
 constexpr int FRAME_STACK_SIZE = MAX_PLY + 4;
 constexpr int ROOT_FRAME = 2;
 
@@ -64,6 +71,13 @@ int quiescence(SharedSearch& s, SearchThread& t, SearchFrame* frame, int alpha, 
 // The main thread's look at the clock, the input and the helpers' progress, due every
 // POLL_INTERVAL of its own nodes (own is its count) from both node procedures.
 void poll_limits(SharedSearch& shared, SearchThread& t, uint64_t own);
+
+// Read from the parent's frame, which records every move it makes.
+inline PreviousMove previous_move(const SearchFrame* frame, const Position& pos) {
+  const Move pm = frame[-1].current_move;
+  if (pm == MOVE_NONE || pm == MOVE_NULL) return {NO_PIECE, 0};
+  return {pos.board[move_to(pm)], move_to(pm)};
+}
 
 // Late-move reduction of a quiet move, history correction included, never below 0.
 int lmr_reduction(int depth, int move_count, bool pv_node, bool improving, int32_t history_score);
