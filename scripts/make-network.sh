@@ -99,7 +99,7 @@ bad() {
 while [ $# -gt 0 ]; do
   case "$1" in
     --help | -h) print_help; exit 0 ;;
-    --install) install=1; shift; continue ;;
+    --install) install=1; given+=("$1"); shift; continue ;;
     --work | --data | --manifest | --style | --evalfile | --shards | --games-per-shard | --workers | --nodes | \
       --soft-nodes | --verify-nodes | --seed | --epochs | --threads | --lr-drop | --score-weight | \
       --score-weight-end | --match-games | --match-concurrency | --wrap | --from | --remake)
