@@ -11,6 +11,7 @@
 #                           [--score-weight W] [--score-weight-end W] [--match-games N]
 #                           [--match-concurrency N] [--wrap "COMMAND ..."] [--from STAGE]
 #                           [--install] [--help]
+#   scripts/make-network.sh --remake RECORD [--work DIR] [--workers N] [--wrap "COMMAND ..."]
 #
 # --work               folder for the network and the logs (default ../nnue-work beside
 #                      the project); data and networks are never kept in the project
@@ -47,6 +48,12 @@
 # --from               start at stage data, train or match (default data), reusing the work
 #                      folder's earlier stages
 # --install            copy the new network over the one the build embeds
+# --remake             make a shipped network again from its record (training/networks):
+#                      the generator and the trainer of the commit that made it, built in
+#                      WORK, play its games with that commit's network and train as the
+#                      record says; the new network must have the recorded checksum (exit
+#                      status 1 if not). The record gives every data and training option;
+#                      no match is played
 # --help               print this text
 #
 # Every value is checked before any work starts: a bad one is named, with exit status 2.
@@ -78,6 +85,8 @@ match_concurrency=""
 wrap=""
 from="data"
 install=0
+remake=""
+given=()
 
 # The comment block above, without its marks.
 print_help() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "${BASH_SOURCE[0]}"; }
@@ -90,13 +99,14 @@ bad() {
 while [ $# -gt 0 ]; do
   case "$1" in
     --help | -h) print_help; exit 0 ;;
-    --install) install=1; shift; continue ;;
+    --install) install=1; given+=("$1"); shift; continue ;;
     --work | --data | --manifest | --style | --evalfile | --shards | --games-per-shard | --workers | --nodes | \
       --soft-nodes | --verify-nodes | --seed | --epochs | --threads | --lr-drop | --score-weight | \
-      --score-weight-end | --match-games | --match-concurrency | --wrap | --from)
+      --score-weight-end | --match-games | --match-concurrency | --wrap | --from | --remake)
       [ $# -ge 2 ] || bad "$1 needs a value" ;;
     *) bad "unknown option $1" ;;
   esac
+  given+=("$1")
   value="$2"
   case "$1" in
     --work) work="$value" ;;
@@ -120,11 +130,42 @@ while [ $# -gt 0 ]; do
     --match-concurrency) match_concurrency="$value" ;;
     --wrap) wrap="$value" ;;
     --from) from="$value" ;;
+    --remake) remake="$value" ;;
   esac
   shift 2
 done
 
 # ---- Every value checked before any work -------------------------------------------
+
+# A record: its own fields, then the data manifest as the generator wrote it. The record
+# holds every data and training option, so that nothing given here can make another network.
+if [ -n "$remake" ]; then
+  for o in "${given[@]}"; do
+    case "$o" in --remake | --work | --workers | --wrap) ;; *) bad "$o: --remake takes the data and training from its record" ;; esac
+  done
+  [ -f "$remake" ] && [ -r "$remake" ] || bad "--remake $remake: no readable file"
+  record_field() { awk -v k="$1" '/^quorvik-data /{exit} $1 == k { sub(/^[^ ]+ */, ""); print; exit }' "$remake"; }
+  [ "$(grep -v '^#' "$remake" | head -n 1)" = "quorvik-network 1" ] || bad "--remake $remake: not a network record"
+  record_network="$(record_field network)"
+  record_source="$(record_field source)"
+  read -r -a record_train <<<"$(record_field train)"
+  [[ "$record_network" =~ ^[0-9a-f]{8}$ ]] || bad "--remake $remake: no network checksum (a line 'network' and 8 hex digits)"
+  [[ "$record_source" =~ ^[0-9a-f]{40}$ ]] || bad "--remake $remake: no source commit (a line 'source' and 40 hex digits)"
+  git -C "$root" cat-file -e "$record_source^{commit}" 2>/dev/null ||
+    bad "--remake $remake: its source commit $record_source is not in this clone (a full clone has it)"
+  [ "$(( ${#record_train[@]} % 2 ))" = 0 ] || bad "--remake $remake: its train line is not pairs of an option and a value"
+  for (( i = 0; i < ${#record_train[@]}; i += 2 )); do
+    case "${record_train[i]}" in
+      --epochs | --threads | --seed | --lr | --lr-end | --lr-drop | --lr-drop-factor | --score-weight | \
+        --score-weight-end | --max-batches) ;;
+      *) bad "--remake $remake: its train line has ${record_train[i]}, not a training option" ;;
+    esac
+    [[ "${record_train[i + 1]}" =~ ^[0-9][0-9.e+-]*$ ]] || bad "--remake $remake: ${record_train[i]} ${record_train[i + 1]}: not a number"
+  done
+  grep -qx 'quorvik-data 1' "$remake" || bad "--remake $remake: it holds no data manifest"
+  match_games=0
+  from=data
+fi
 
 # whole NAME VALUE MIN: a whole number of at most nine digits, at least MIN.
 whole() {
@@ -230,14 +271,32 @@ with_progress() {
   return "$status"
 }
 
+source_root="$root"
 build="$root/build-network"
 cmake_args=(-DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_PGO=OFF)
 if [ -e "$shared/fathom/PINNED.txt" ]; then cmake_args+=("-DFETCHCONTENT_SOURCE_DIR_FATHOM=$shared/fathom"); fi
 build_targets() {
   say "building $* in $build (log: $work/build.log)"
-  { cmake -S "$root" -B "$build" "${cmake_args[@]}" && cmake --build "$build" -j "$(job_count)" --target "$@"; } \
+  { cmake -S "$source_root" -B "$build" "${cmake_args[@]}" && cmake --build "$build" -j "$(job_count)" --target "$@"; } \
     >>"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log" >&2; say "the build failed (see $work/build.log)"; exit 1; }
 }
+
+# A record's games were played by the search of its source commit, with that commit's own
+# network, and its trainer made the network: the tools of that commit make both again,
+# built from its own tree beside the work, whatever the tools have become since.
+if [ -n "$remake" ]; then
+  source_root="$work/source-${record_source:0:12}"
+  build="$work/source-build"
+  if [ ! -f "$source_root/CMakeLists.txt" ]; then
+    rm -rf "$source_root" "$build"
+    mkdir -p "$source_root"
+    git -C "$root" archive "$record_source" | tar -x -C "$source_root"
+  fi
+  manifest="$work/record-manifest.txt"
+  sed -n '/^quorvik-data 1$/,$p' "$remake" >"$manifest"
+  if grep -qx 'style NNUE' "$manifest"; then evalfile="$source_root/src/nnue/quorvik.nnue"; fi
+  say "remake: the network $record_network of $remake, by the tools of commit ${record_source:0:12}"
+fi
 
 if [ "$from" = data ]; then
   build_targets quorvik_datagen
@@ -278,15 +337,28 @@ for f in "${data_files[@]}"; do positions=$(( positions + $(stat -c %s "$f") / 3
 net="$work/network.nnue"
 if [ "$from" = data ] || [ "$from" = train ]; then
   build_targets quorvik_train
-  train_args=(--out "$net" --epochs "$epochs" --threads "$threads")
-  for d in "${lr_drops[@]}"; do train_args+=(--lr-drop "$d"); done
-  [ -z "$score_weight" ] || train_args+=(--score-weight "$score_weight")
-  [ -z "$score_weight_end" ] || train_args+=(--score-weight-end "$score_weight_end")
+  if [ -n "$remake" ]; then
+    train_args=(--out "$net" "${record_train[@]}")
+  else
+    train_args=(--out "$net" --epochs "$epochs" --threads "$threads")
+    for d in "${lr_drops[@]}"; do train_args+=(--lr-drop "$d"); done
+    [ -z "$score_weight" ] || train_args+=(--score-weight "$score_weight")
+    [ -z "$score_weight_end" ] || train_args+=(--score-weight-end "$score_weight_end")
+  fi
   t0=$(date +%s)
-  say "train: $positions positions in ${#data_files[@]} shards, $epochs passes, $threads threads (log: $work/train.log)"
+  say "train: $positions positions in ${#data_files[@]} shards, ${train_args[*]:2} (log: $work/train.log)"
   heavy "$build/quorvik_train" "${train_args[@]}" "${data_files[@]}" 2>&1 | tee -a "$work/train.log" >&2
   [ "${PIPESTATUS[0]}" = 0 ] || { say "training failed (see $work/train.log)"; exit 1; }
   say "train: done in $(seconds_since "$t0") s, network $net ($(stat -c %s "$net") bytes)"
+fi
+
+if [ -n "$remake" ]; then
+  made="$(od -An -tx4 -j36 -N4 "$net" | tr -d ' ')"
+  if [ "$made" != "$record_network" ]; then
+    say "remake: the new network's checksum is $made, not the record's $record_network"
+    exit 1
+  fi
+  say "remake: $net is the network $record_network of the record"
 fi
 
 if [ "$match_games" -gt 0 ]; then

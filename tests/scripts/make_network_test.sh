@@ -23,6 +23,11 @@ head -c 1000 "$network" >"$tmp/short.nnue"
 { printf 'XVNN'; tail -c +5 "$network"; } >"$tmp/magic.nnue"
 mkfifo "$tmp/fifo.nnue"
 
+# Network records: one from another commit that no clone has, one with a stray option.
+record="$1/tests/scripts/remake-record.txt"
+sed 's/^source .*/source 0000000000000000000000000000000000000000/' "$record" >"$tmp/lost-source.txt"
+sed 's/^train .*/train --epochs 1 --out elsewhere.nnue/' "$record" >"$tmp/stray-option.txt"
+
 # Arguments | a text the message must hold.
 cases=(
   "--evalfile $tmp/missing.nnue --style NNUE|missing.nnue"
@@ -45,6 +50,11 @@ cases=(
   "--wrap no-such-allocator-command|no-such-allocator-command"
   "--work $1/inside|inside the project"
   "--chunks 3|unknown option --chunks"
+  "--remake $tmp/missing.txt|missing.txt"
+  "--remake $network|not a network record"
+  "--remake $record --epochs 3|--epochs: --remake takes"
+  "--remake $tmp/lost-source.txt|not in this clone"
+  "--remake $tmp/stray-option.txt|--out, not a training option"
 )
 for c in "${cases[@]}"; do
   args="${c%%|*}" want="${c#*|}"
