@@ -330,13 +330,14 @@ if [ "$from" = data ]; then
   say "data: $(tail -n 1 "$work/data.log" | sed 's/^datagen: //'); done in $(seconds_since "$t0") s"
 fi
 
-data_files=("$data"/shard-*.bin)
 # A record trains on its own shards only, whatever else the folder holds.
 if [ -n "$remake" ]; then
   data_files=()
   for (( i = 0; i < $(awk '$1 == "shards" { print $2 }' "$manifest"); ++i )); do
     data_files+=("$(printf '%s/shard-%04d.bin' "$data" "$i")")
   done
+else
+  data_files=("$data"/shard-*.bin)
 fi
 positions=0
 for f in "${data_files[@]}"; do positions=$(( positions + $(stat -c %s "$f") / 32 )); done
