@@ -50,3 +50,11 @@ constexpr bool SANITIZED_BUILD = true;
 #else
 constexpr bool SANITIZED_BUILD = false;
 #endif
+
+// Cross builds run their tests under an emulator (wine, qemu-user), which schedules many
+// threads its own way: wall-clock bounds there measure the emulator, not the engine.
+#ifdef QUORVIK_EMULATED
+constexpr bool EMULATED_BUILD = true;
+#else
+constexpr bool EMULATED_BUILD = false;
+#endif

@@ -144,8 +144,10 @@ TEST_F(ThreadsProtocol, FarMoreThreadsThanProcessorsStillKeepTheClock) {
       send(go);
       until("bestmove ");
       // 1024 threads all searching answered after 3 to 8 s, on a busy machine more; the
-      // bound leaves room for a machine that runs other tests meanwhile.
-      if (!SANITIZED_BUILD) {
+      // bound leaves room for a machine that runs other tests meanwhile. Under qemu-user
+      // and wine the 60 threads the search takes answered a 200 ms move time after 0.3 to
+      // 6 s on an idle machine, while the native build stays within 0.6 s.
+      if (!SANITIZED_BUILD && !EMULATED_BUILD) {
         EXPECT_LT(engine_clock_ms() - sent, 2000);
       }
     }
