@@ -13,8 +13,14 @@ set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONM
 # counts and the hostile-input tests check code that no system difference reaches, and
 # take long. The console tests run apart, inside a terminal. Everything else is split
 # into shards by GoogleTest itself, so that tests added later find a place by themselves.
+# The test of far more threads than processors runs alone: every wine process of the run
+# shares one wine server, and the creation and exit of its 1024 threads there made an
+# engine in another shard lose a 3 s game on time by 4.8 s.
 set(WINE_SHARDS 4)
-set(WINE_SHARD_FILTER "*:-Protocol.Perfttest*:Perft.*:HostileInput.*:ConsoleInput.*")
+set(WINE_SHARD_FILTER "*:-Protocol.Perfttest*:Perft.*:HostileInput.*:ConsoleInput.*:ThreadsProtocol.FarMoreThreads*")
+add_test(NAME windows_many_threads COMMAND ${WINE_RUN} $<TARGET_FILE:quorvik_tests>
+         --gtest_filter=ThreadsProtocol.FarMoreThreads*)
+set_tests_properties(windows_many_threads PROPERTIES ENVIRONMENT "${WINE_ENV}" RUN_SERIAL TRUE)
 add_test(NAME windows_perfttest COMMAND ${WINE_RUN} $<TARGET_FILE:quorvik_tests>
          --gtest_filter=Protocol.PerfttestArgumentRunsTheSuiteAndExits)
 set_tests_properties(windows_perfttest PROPERTIES ENVIRONMENT "${WINE_ENV}")
