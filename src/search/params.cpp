@@ -1,6 +1,8 @@
-// Defaults of the search's tunable numbers, each the value its match proved, and the
-// ranges a tuner may try: wide enough to find a better value, narrow enough that every
-// value in them still searches soundly.
+// Defaults of the search's tunable numbers and the ranges a tuner may try: wide enough to
+// find a better value, narrow enough that every value in them still searches soundly. The
+// defaults were tuned all together (bench/spsa.py, 150 iterations of 20 games at 3+0.03):
+// numbers set one at a time, each when its own change was proved, interact, and a joint
+// step found what no single one did. The set was proved in matches against the old one.
 #include "search/params.h"
 
 #include <cstring>
@@ -9,25 +11,25 @@
 
 // constexpr, so that the record below is filled before any code runs.
 constexpr SearchParams SEARCH_PARAM_DEFAULTS = {
-    20,    // double_extension_margin
-    6,     // double_extension_limit
+    12,    // double_extension_margin
+    4,     // double_extension_limit
     16,    // correction_weight_limit
-    90,    // rfp_margin
-    70,    // rfp_margin_improving
-    8,     // rfp_max_depth
-    300,   // razor_margin
+    123,   // rfp_margin
+    42,    // rfp_margin_improving
+    9,     // rfp_max_depth
+    224,   // razor_margin
     3,     // null_move_base
     4,     // null_move_divisor
-    200,   // probcut_margin
-    50,    // see_prune_per_depth
-    125,   // futility_margin
-    175,   // futility_margin_improving
-    200,   // qs_delta_margin
-    32,    // singular_margin_per_depth
-    75,    // lmr_base
-    225,   // lmr_divisor
-    8192,  // lmr_history_divisor
-    25,    // aspiration_delta
+    254,   // probcut_margin
+    38,    // see_prune_per_depth
+    118,   // futility_margin
+    167,   // futility_margin_improving
+    342,   // qs_delta_margin
+    33,    // singular_margin_per_depth
+    105,   // lmr_base
+    226,   // lmr_divisor
+    3072,  // lmr_history_divisor
+    22,    // aspiration_delta
 };
 
 SearchParams search_params = SEARCH_PARAM_DEFAULTS;

@@ -40,7 +40,7 @@ class EngineBinary : public testing::Test {
 // Standard play is fixed: every build, on every system, searches this many nodes.
 TEST_F(EngineBinary, BenchAtDepthTenSearchesTheSignatureNodeCount) {
   ASSERT_TRUE(engine_start(engine_, {"bench"}));
-  EXPECT_EQ(until("Nodes").back(), "Nodes   : 293454");
+  EXPECT_EQ(until("Nodes").back(), "Nodes   : 356912");
   EXPECT_EQ(engine_wait_exit(engine_), 0);
 }
 

@@ -26,7 +26,7 @@ TEST_F(Levels, TheLimitOffLeavesTheBenchmarkAsItWas) {
   send("setoption name UCI_LimitStrength value false");
   send("bench 10");
   const std::vector<std::string> lines = until("Nodes ");
-  EXPECT_EQ(lines.back(), "Nodes   : 293454");
+  EXPECT_EQ(lines.back(), "Nodes   : 356912");
   quit();
 }
 

@@ -27,7 +27,7 @@ class TuneProtocol : public Protocol {
 // search; the engine speaks UCI as usual after the words.
 TEST_F(TuneProtocol, SetNumbersReachTheSearch) {
   const std::string plain = bench_nodes({});
-  EXPECT_EQ(bench_nodes({"tune", "rfp_margin=90", "lmr_divisor=225"}), plain);
+  EXPECT_EQ(bench_nodes({"tune", "rfp_margin=123", "lmr_divisor=226"}), plain);
   EXPECT_NE(bench_nodes({"tune", "lmr_divisor=300"}), plain);
   EXPECT_NE(bench_nodes({"tune", "rfp_margin=150", "aspiration_delta=10"}), plain);
   start({"tune", "rfp_margin=150"});

@@ -26,7 +26,7 @@ tail="$(printf '%s\n' "$out" | tail -n 4)"
 # The framework reads the last lines that name nodes and nps, blanks and colons aside.
 nodes="$(printf '%s\n' "$tail" | sed -n 's/^Nodes *: *\([0-9][0-9]*\)$/\1/p')"
 nps="$(printf '%s\n' "$tail" | sed -n 's/^NPS *: *\([0-9][0-9]*\)$/\1/p')"
-if [ "$nodes" != "293454" ] || [ -z "$nps" ]; then
+if [ "$nodes" != "356912" ] || [ -z "$nps" ]; then
   echo "bench did not end with the signature and a speed:" >&2
   printf '%s\n' "$tail" >&2
   exit 1

@@ -69,6 +69,9 @@ TEST_F(AlphaBeta, LosingEvasionIsPrunedOutsideThePv) {
 // but futility (2 x 125) prunes every quiet move; without captures nothing is left. The
 // node fails low at alpha: as a stalemate's 0 it would fail high for the side a rook down.
 TEST_F(AlphaBeta, NodeWithEveryMovePrunedFailsLowAndStoresNothing) {
+  const PinnedParams pinned({{&SearchParams::razor_margin, 300},
+                             {&SearchParams::futility_margin, 125},
+                             {&SearchParams::futility_margin_improving, 175}});
   for (const char* fen : {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/8/8/r7/4K3 w - - 0 1"}) {
     SCOPED_TRACE(fen);
     tt_clear();

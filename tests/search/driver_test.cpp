@@ -77,6 +77,7 @@ TEST_F(Driver, InfoLineScoreFormats) {
 }
 
 TEST_F(Driver, AspirationWindowWidensTheFailedSide) {
+  const PinnedParams pinned({{&SearchParams::aspiration_delta, 25}});
   AspirationWindow w = aspiration_window(40);
   EXPECT_EQ(w.alpha, 15);
   EXPECT_EQ(w.beta, 65);

@@ -36,9 +36,10 @@ TEST_F(Quiescence, LosingCaptureIsNeverSearched) {
   EXPECT_EQ(nodes(), 1u);
 }
 
-// Knight takes a pawn-defended rook: exchange value 200. It is tried only while
-// standPat + 200 + 200 reaches alpha.
+// Knight takes a pawn-defended rook: exchange value 200. With a margin of 200 it is tried
+// only while standPat + 200 + 200 reaches alpha.
 TEST_F(Quiescence, DeltaPruningMargin) {
+  const PinnedParams pinned({{&SearchParams::qs_delta_margin, 200}});
   Position pos = position_from("4k3/8/2p5/3r4/8/4N3/8/4K3 w - - 0 1");
   const int sp = evaluate(pos);
   qs(pos, sp + 401, sp + 402);

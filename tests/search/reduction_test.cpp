@@ -5,8 +5,9 @@
 
 namespace {
 
+// The samples are those of base 0.75 and divisor 2.25.
 TEST(Reduction, TableSamples) {
-  init_reduction_table();
+  const PinnedParams pinned({{&SearchParams::lmr_base, 75}, {&SearchParams::lmr_divisor, 225}});
   const struct {
     int d, m, r;
   } cases[] = {{3, 4, 1}, {8, 10, 2}, {10, 10, 3}, {20, 32, 5}, {64, 64, 8}, {127, 255, 12}, {0, 50, 0}, {50, 0, 0}};
@@ -14,7 +15,9 @@ TEST(Reduction, TableSamples) {
 }
 
 TEST(Reduction, LateMoveReductionExamples) {
-  init_reduction_table();
+  const PinnedParams pinned({{&SearchParams::lmr_base, 75},
+                             {&SearchParams::lmr_divisor, 225},
+                             {&SearchParams::lmr_history_divisor, 8192}});
   EXPECT_EQ(lmr_reduction(10, 10, true, true, 0), 2);  // 3 - 1 for the PV node
   EXPECT_EQ(lmr_reduction(10, 10, true, true, -16384), 4);
   EXPECT_EQ(lmr_reduction(10, 10, false, false, 0), 4);

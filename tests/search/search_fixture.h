@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/platform.h"
 #include "ordering/history.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/pool.h"
 #include "search/search.h"
 #include "search/thread.h"
@@ -35,6 +38,21 @@ class QuietStdin {
 
  private:
   StdinPipe pipe_;
+};
+
+// A test written for particular values of the tunable numbers (a margin that a position's
+// score sits between, a reduction read off the table) names them: a tuned default then
+// leaves the test about its rule. The defaults come back at the end of the scope.
+class PinnedParams {
+ public:
+  PinnedParams(std::initializer_list<std::pair<int32_t SearchParams::*, int32_t>> values) {
+    SearchParams p = SEARCH_PARAM_DEFAULTS;
+    for (const auto& v : values) p.*(v.first) = v.second;
+    set_search_params(p);
+  }
+  ~PinnedParams() { set_search_params(SEARCH_PARAM_DEFAULTS); }
+  PinnedParams(const PinnedParams&) = delete;
+  PinnedParams& operator=(const PinnedParams&) = delete;
 };
 
 class SearchTest : public testing::Test {
