@@ -333,7 +333,8 @@ fi
 # A record trains on its own shards only, whatever else the folder holds.
 if [ -n "$remake" ]; then
   data_files=()
-  for (( i = 0; i < $(awk '$1 == "shards" { print $2 }' "$manifest"); ++i )); do
+  record_shards="$(awk '$1 == "shards" { print $2 }' "$manifest")"
+  for (( i = 0; i < record_shards; ++i )); do
     data_files+=("$(printf '%s/shard-%04d.bin' "$data" "$i")")
   done
 else

@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eval/endgame.h"
