@@ -28,8 +28,8 @@ struct LevelAnchor {
 // choice that makes the games varied; three lines are choice enough, and each more line
 // thins the nodes of the others.
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
-    {1000, 1500, 6, 3, 55, 40},   {1200, 3000, 7, 3, 50, 15},   {1400, 6000, 8, 3, 45, 10},
-    {1600, 25000, 12, 3, 40, 0},  {1800, 60000, 14, 3, 25, 0},  {1900, 170000, 22, 2, 10, 0},
+    {1000, 600, 5, 3, 55, 60},    {1200, 1500, 6, 3, 50, 25},   {1400, 5000, 7, 3, 45, 10},
+    {1600, 10000, 10, 3, 40, 0},   {1800, 32000, 12, 3, 25, 0},  {1900, 45000, 16, 2, 10, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0];
 
