@@ -21,8 +21,8 @@ struct LevelAnchor {
 // are anchored to a public rating list, until each row from 1400 up scored about half
 // against that engine at its own number. Its levels start at 1350, so 1000 and 1200 are
 // set by what they score against its 1350, 350 and 150 points above them. On that scale
-// the nodes are worth far less than in self-play: from 1600 up, 100 points cost more than
-// twice the nodes, and the whole engine is not far above 1900. At
+// the nodes are worth far less than in self-play: from 1600 to 1800, 200 points cost more
+// than three times the nodes, and the whole engine is only about 300 above 1900. At
 // the bottom, where a few thousand nodes still see every simple tactic, the lapses
 // (moves in a thousand, see StrengthLevel) make up the rest. The spread adds the
 // choice that makes the games varied; three lines are choice enough, and each more line
