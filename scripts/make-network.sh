@@ -53,7 +53,8 @@
 #                      WORK, play its games with that commit's network and train as the
 #                      record says; the new network must have the recorded checksum (exit
 #                      status 1 if not). The record gives every data and training option;
-#                      no match is played
+#                      no match is played. A record may hold several data manifests, each
+#                      played by the commit its line data-sources names, trained on in order
 # --help               print this text
 #
 # Every value is checked before any work starts: a bad one is named, with exit status 2.
@@ -162,7 +163,21 @@ if [ -n "$remake" ]; then
     esac
     [[ "${record_train[i + 1]}" =~ ^[0-9][0-9.e+-]*$ ]] || bad "--remake $remake: ${record_train[i]} ${record_train[i + 1]}: not a number"
   done
-  grep -qx 'quorvik-data 1' "$remake" || bad "--remake $remake: it holds no data manifest"
+  record_blocks="$(grep -cx 'quorvik-data 1' "$remake" || true)"
+  [ "$record_blocks" -ge 1 ] || bad "--remake $remake: it holds no data manifest"
+  # Data played by older networks stays worth training on, so a record may mix data sets
+  # whose games other commits played: one commit a manifest, in the manifests' order.
+  read -r -a record_data_sources <<<"$(record_field data-sources)"
+  if [ "${#record_data_sources[@]}" = 0 ]; then
+    for (( i = 0; i < record_blocks; ++i )); do record_data_sources+=("$record_source"); done
+  fi
+  [ "${#record_data_sources[@]}" = "$record_blocks" ] ||
+    bad "--remake $remake: its data-sources line names ${#record_data_sources[@]} commits for its $record_blocks data manifests"
+  for c in "${record_data_sources[@]}"; do
+    [[ "$c" =~ ^[0-9a-f]{40}$ ]] || bad "--remake $remake: data-sources $c: not a commit (40 hex digits)"
+    git -C "$root" cat-file -e "$c^{commit}" 2>/dev/null ||
+      bad "--remake $remake: its data source commit $c is not in this clone (a full clone has it)"
+  done
   match_games=0
   from=data
 fi
@@ -281,26 +296,24 @@ build_targets() {
     >>"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log" >&2; say "the build failed (see $work/build.log)"; exit 1; }
 }
 
-# A record's games were played by the search of its source commit, with that commit's own
-# network, and its trainer made the network: the tools of that commit make both again,
-# built from its own tree beside the work, whatever the tools have become since.
-if [ -n "$remake" ]; then
-  source_root="$work/source-${record_source:0:12}"
-  build="$work/source-build"
+# A record's games were played by the search of their commit, with that commit's own
+# network, and its source commit's trainer made the network: each commit's tools make their
+# part again, built from its own tree beside the work, whatever the tools have become since.
+use_commit() {
+  source_root="$work/source-${1:0:12}"
+  build="$work/build-${1:0:12}"
   if [ ! -f "$source_root/CMakeLists.txt" ]; then
     rm -rf "$source_root" "$build"
     mkdir -p "$source_root"
-    git -C "$root" archive "$record_source" | tar -x -C "$source_root"
+    git -C "$root" archive "$1" | tar -x -C "$source_root"
   fi
-  manifest="$work/record-manifest.txt"
-  sed -n '/^quorvik-data 1$/,$p' "$remake" >"$manifest"
-  if grep -qx 'style NNUE' "$manifest"; then evalfile="$source_root/src/nnue/quorvik.nnue"; fi
-  say "remake: the network $record_network of $remake, by the tools of commit ${record_source:0:12}"
-fi
+}
 
-if [ "$from" = data ]; then
+# make_data DIR: plays the games of the data options (or of $manifest) into DIR, resuming.
+make_data() {
+  local dir="$1" what t0 status=0
   build_targets quorvik_datagen
-  datagen_args=(--dir "$data" --workers "$workers")
+  datagen_args=(--dir "$dir" --workers "$workers")
   if [ -n "$manifest" ]; then
     datagen_args+=(--manifest "$manifest")
     what="the data of $manifest"
@@ -313,14 +326,7 @@ if [ "$from" = data ]; then
   if [ -d "$shared/syzygy" ]; then datagen_args+=(--syzygy "$shared/syzygy"); fi
   if [ -n "$evalfile" ]; then datagen_args+=(--evalfile "$evalfile"); fi
   t0=$(date +%s)
-  say "data: $what, $workers processes, into $data (log: $work/data.log)"
-  data_progress() {
-    local line
-    line="$(grep '^datagen: [0-9]' "$work/data.log" | tail -n 1 | sed 's/^datagen: //')"
-    say "data: ${line:-starting}"
-  }
-  run_datagen() { heavy "$build/quorvik_datagen" "${datagen_args[@]}" 2>>"$work/data.log"; }
-  status=0
+  say "data: $what, $workers processes, into $dir (log: $work/data.log)"
   with_progress data_progress run_datagen || status=$?
   if [ "$status" != 0 ]; then
     tail -n 5 "$work/data.log" >&2
@@ -328,16 +334,37 @@ if [ "$from" = data ]; then
     exit "$status"
   fi
   say "data: $(tail -n 1 "$work/data.log" | sed 's/^datagen: //'); done in $(seconds_since "$t0") s"
-fi
+}
+data_progress() {
+  local line
+  line="$(grep '^datagen: [0-9]' "$work/data.log" | tail -n 1 | sed 's/^datagen: //')"
+  say "data: ${line:-starting}"
+}
+run_datagen() { heavy "$build/quorvik_datagen" "${datagen_args[@]}" 2>>"$work/data.log"; }
 
-# A record trains on its own shards only, whatever else the folder holds.
+data_files=()
 if [ -n "$remake" ]; then
-  data_files=()
-  record_shards="$(awk '$1 == "shards" { print $2 }' "$manifest")"
-  for (( i = 0; i < record_shards; ++i )); do
-    data_files+=("$(printf '%s/shard-%04d.bin' "$data" "$i")")
+  say "remake: the network $record_network of $remake, trained by the tools of commit ${record_source:0:12}"
+  # A record trains on its own shards only, whatever else the folders hold; with several
+  # manifests each has a folder of its own, as the generator keeps one manifest a folder.
+  for (( k = 1; k <= record_blocks; ++k )); do
+    use_commit "${record_data_sources[k - 1]}"
+    manifest="$work/record-manifest-$k.txt"
+    awk -v k="$k" '$0 == "quorvik-data 1" { ++n } n == k' "$remake" >"$manifest"
+    evalfile=""
+    if grep -qx 'style NNUE' "$manifest"; then evalfile="$source_root/src/nnue/quorvik.nnue"; fi
+    block_data="$data"
+    if [ "$record_blocks" != 1 ]; then block_data="$data/block-$k"; mkdir -p "$data"; fi
+    say "remake: data $k of $record_blocks, played by the tools of commit ${record_data_sources[k - 1]:0:12}"
+    make_data "$block_data"
+    record_shards="$(awk '$1 == "shards" { print $2 }' "$manifest")"
+    for (( i = 0; i < record_shards; ++i )); do
+      data_files+=("$(printf '%s/shard-%04d.bin' "$block_data" "$i")")
+    done
   done
+  use_commit "$record_source"
 else
+  if [ "$from" = data ]; then make_data "$data"; fi
   data_files=("$data"/shard-*.bin)
 fi
 positions=0

@@ -21,13 +21,13 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 status=0
 out="$("$script" --remake "$record" --work "$work/remake" --workers 2 2>&1)" || status=$?
 [ "$status" = 0 ] || fail "the remake exited $status: $out"
-[[ "$out" == *"is the network 2d319610 of the record"* ]] || fail "the remake does not confirm the checksum: $out"
+[[ "$out" == *"is the network 7e6b99db of the record"* ]] || fail "the remake does not confirm the checksum: $out"
 
-sed 's/^network 2d319610$/network 2d319611/' "$record" >"$work/wrong-record.txt"
+sed 's/^network 7e6b99db$/network 7e6b99dc/' "$record" >"$work/wrong-record.txt"
 status=0
 out="$("$script" --remake "$work/wrong-record.txt" --work "$work/remake" --workers 2 2>&1)" || status=$?
 [ "$status" = 1 ] || fail "a remake that misses the record's checksum exited $status, not 1"
-[[ "$out" == *"checksum is 2d319610, not the record's 2d319611"* ]] || fail "the mismatch is not named: $out"
+[[ "$out" == *"checksum is 7e6b99db, not the record's 7e6b99dc"* ]] || fail "the mismatch is not named: $out"
 
 if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "the work is kept in $work" >&2; fi
 [ "$failed" = 0 ] && echo "make-network.sh --remake: the record's network made again, a wrong checksum refused"

@@ -27,6 +27,11 @@ mkfifo "$tmp/fifo.nnue"
 record="$1/tests/scripts/remake-record.txt"
 sed 's/^source .*/source 0000000000000000000000000000000000000000/' "$record" >"$tmp/lost-source.txt"
 sed 's/^train .*/train --epochs 1 --out elsewhere.nnue/' "$record" >"$tmp/stray-option.txt"
+# Records whose data-sources line does not give one known commit to each data manifest.
+sed 's/^data-sources \([0-9a-f]*\) .*/data-sources \1/' "$record" >"$tmp/one-source.txt"
+sed 's/^data-sources \([0-9a-f]*\) .*/data-sources \1 1111111111111111111111111111111111111111/' "$record" \
+  >"$tmp/lost-data-source.txt"
+sed 's/^data-sources \([0-9a-f]*\) .*/data-sources \1 main/' "$record" >"$tmp/named-source.txt"
 
 # Arguments | a text the message must hold.
 cases=(
@@ -55,6 +60,9 @@ cases=(
   "--remake $record --epochs 3|--epochs: --remake takes"
   "--remake $tmp/lost-source.txt|not in this clone"
   "--remake $tmp/stray-option.txt|--out, not a training option"
+  "--remake $tmp/one-source.txt|names 1 commits for its 2 data manifests"
+  "--remake $tmp/lost-data-source.txt|data source commit 1111111111111111111111111111111111111111 is not in this clone"
+  "--remake $tmp/named-source.txt|data-sources main: not a commit"
 )
 for c in "${cases[@]}"; do
   args="${c%%|*}" want="${c#*|}"
