@@ -22,6 +22,13 @@ foreach(dir ${QUORVIK_SUBSYSTEMS})
 endforeach()
 list(REMOVE_ITEM ENGINE_SOURCES ${quorvik_tablebase_left_out})
 
+# The first layer's width for a try of a wider network; the engine, the trainer and every
+# test of a build share it. Another width than the shipped network's needs QUORVIK_EVALFILE.
+set(QUORVIK_NNUE_HIDDEN 512 CACHE STRING "Neurons per point of view of the network's first layer")
+if(NOT QUORVIK_NNUE_HIDDEN STREQUAL "512")
+  add_compile_definitions(QUORVIK_NNUE_HIDDEN=${QUORVIK_NNUE_HIDDEN})
+endif()
+
 # The network Style NNUE evaluates with is built into the binary from the repository's file,
 # or from the one QUORVIK_EVALFILE names (make EVALFILE=<net>, as test frameworks build a
 # network under test).

@@ -10,7 +10,13 @@
 // ---- Data ------------------------------------------------------------------
 
 constexpr int NNUE_INPUTS = 768;  // 2 colours x 6 piece types x 64 squares
-constexpr int NNUE_HIDDEN = 512;  // neurons per point of view
+// A build may set another width (QUORVIK_NNUE_HIDDEN, a multiple of 256, the widest
+// kernels' step) to try a wider layer: its engine and trainer then agree on it, and its
+// files name it in their header, so that a build of one width refuses another's networks.
+#ifndef QUORVIK_NNUE_HIDDEN
+#define QUORVIK_NNUE_HIDDEN 512
+#endif
+constexpr int NNUE_HIDDEN = QUORVIK_NNUE_HIDDEN;  // neurons per point of view
 constexpr int NNUE_BUCKETS = 8;   // output sets by the number of men on the board
 
 // Quantisation: the activation's 1.0 is QA in the first layer's int16 values, an output
