@@ -353,12 +353,12 @@ bool read_data(const char* path, std::vector<TrainingRecord>& data) {
   return ok;
 }
 
-int usage() {
-  std::fprintf(stderr,
+int usage(FILE* to = stderr) {
+  std::fprintf(to,
                "usage: quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--lr RATE] [--lr-end RATE]\n"
                "                     [--lr-drop PASS]... [--lr-drop-factor F] [--score-weight W]\n"
                "                     [--score-weight-end W] [--progress SECONDS] [--max-batches N] DATA...\n");
-  return 2;
+  return to == stderr ? 2 : 0;
 }
 
 // A number that is all of the text and within [lo, hi]; else the option is named.
@@ -383,6 +383,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return usage(stdout);
     if (a.rfind("--", 0) != 0) {
       inputs.push_back(a);
       continue;

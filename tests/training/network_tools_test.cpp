@@ -264,4 +264,12 @@ TEST(NetworkTools, BadValuesStopTheGeneratorBeforeAnyGame) {
   std::remove(broken.c_str());
 }
 
+// Asking for the help is not a mistake: it goes to standard output with status 0.
+TEST(NetworkTools, HelpIsNotAnError) {
+  for (const std::string& tool : {DATAGEN, quoted(QUORVIK_TRAINER)}) {
+    EXPECT_EQ(run(tool + " --help >/dev/null"), 0) << tool;
+    EXPECT_EQ(run(tool + " --out"), 2) << tool;
+  }
+}
+
 #endif
