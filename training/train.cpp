@@ -51,7 +51,12 @@ namespace {
 //   this often within it shows the speed and the time left.
 // - EPOCHS_DEFAULT: passes over the data; with some twenty million positions the
 //   validation loss stops falling about there.
-// - VALIDATION_EVERY: one record in this many is held out to watch for overfitting.
+// - VALIDATION_EVERY: one record in this many is held out to watch for overfitting, in
+//   VALIDATION_BLOCKS runs of consecutive records. A shard holds its games whole and in
+//   order, so a run is a few dozen whole games and the validation loss is that of games
+//   the network has not seen. Held out one record at a time, every held position had its
+//   neighbours a ply away in the training set, and the loss rewarded learning the games by
+//   heart: wider and bucketed networks showed a lower loss there and lost their matches.
 // - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
 //   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
 //   int16 holds after quantisation by NNUE_QB.
@@ -67,6 +72,7 @@ constexpr double ADAM_BETA2 = 0.999;
 constexpr double ADAM_EPSILON = 1e-8;
 constexpr int EPOCHS_DEFAULT = 24;
 constexpr int VALIDATION_EVERY = 100;
+constexpr int VALIDATION_BLOCKS = 64;
 constexpr float FT_CLIP = 1.98f;
 constexpr float OUT_CLIP = 32767.0f / NNUE_QB;
 constexpr int EXPORT_CHECK_POSITIONS = 4096;
@@ -435,7 +441,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   std::vector<uint32_t> train_ids, held;
-  for (size_t i = 0; i < data.size(); ++i) (i % VALIDATION_EVERY == VALIDATION_EVERY - 1 ? held : train_ids).push_back(static_cast<uint32_t>(i));
+  // A small set has runs of one record: it has too few games to spare whole ones.
+  const size_t run = std::max<size_t>(1, data.size() / (size_t(VALIDATION_EVERY) * VALIDATION_BLOCKS));
+  for (size_t i = 0; i < data.size(); ++i)
+    (i / run % VALIDATION_EVERY == VALIDATION_EVERY - 1 ? held : train_ids).push_back(static_cast<uint32_t>(i));
   if (train_ids.empty()) {
     std::fprintf(stderr, "train: no positions\n");
     return 1;
