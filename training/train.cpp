@@ -53,8 +53,8 @@ namespace {
 //   validation loss stops falling about there.
 // - VALIDATION_EVERY: one record in this many is held out to watch for overfitting, in
 //   VALIDATION_BLOCKS runs of consecutive records. A shard holds its games whole and in
-//   order, so a run is a few dozen whole games and the validation loss is that of games
-//   the network has not seen. Held out one record at a time, every held position had its
+//   order, so a run of a set of millions of positions is dozens to hundreds of whole games,
+//   and the validation loss is that of games the network has not seen. Held out one record at a time, every held position had its
 //   neighbours a ply away in the training set, and the loss rewarded learning the games by
 //   heart: wider and bucketed networks showed a lower loss there and lost their matches.
 // - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
