@@ -54,9 +54,10 @@ namespace {
 // - VALIDATION_EVERY: one record in this many is held out to watch for overfitting, in
 //   VALIDATION_BLOCKS runs of consecutive records. A shard holds its games whole and in
 //   order, so a run of a set of millions of positions is dozens to hundreds of whole games,
-//   and the validation loss is that of games the network has not seen. Held out one record at a time, every held position had its
-//   neighbours a ply away in the training set, and the loss rewarded learning the games by
-//   heart: wider and bucketed networks showed a lower loss there and lost their matches.
+//   and the validation loss is that of games the network has not seen. Held out one record
+//   at a time, every held position had its neighbours a ply away in the training set, and
+//   the loss rewarded learning the games by heart: wider and bucketed networks showed a
+//   lower loss there and lost their matches.
 // - Clipping: first-layer weights and biases stay within +-1.98 so that no accumulator of
 //   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
 //   int16 holds after quantisation by NNUE_QB.
@@ -525,7 +526,11 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "train: wrote %s (%zu bytes)\n", out.c_str(), file.size());
 
-  std::vector<uint32_t> sample(held.begin(), held.begin() + std::min<size_t>(held.size(), EXPORT_CHECK_POSITIONS));
+  // Spread over every held-out run: the first run alone is some games of the first data set.
+  std::vector<uint32_t> sample;
+  const size_t stride = std::max<size_t>(1, held.size() / EXPORT_CHECK_POSITIONS);
+  for (size_t i = 0; i < held.size() && sample.size() < size_t(EXPORT_CHECK_POSITIONS); i += stride)
+    sample.push_back(held[i]);
   if (sample.empty()) sample.assign(train_ids.begin(), train_ids.begin() + std::min<size_t>(train_ids.size(), EXPORT_CHECK_POSITIONS));
   return export_check(file, tr.p, data, sample) == 0 ? 0 : 1;
 }
