@@ -1,7 +1,7 @@
-// The trainer: reads TrainingRecords (training/training_data.h), trains the network of
-// src/nnue/architecture.h in floating point on every core, writes it with the engine's
-// quantisation and checks that the engine's integer output on a sample of positions equals
-// the quantised forward pass computed here.
+// The trainer: reads TrainingRecords (training_data.h), trains the network of
+// src/nnue/architecture.h in floating point (float_network.h) on every core, writes it with
+// the engine's quantisation and checks that the engine's integer output on a sample of
+// positions equals the quantised forward pass (network_export.h).
 //
 //   quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--lr RATE] [--lr-end RATE]
 //                 [--lr-drop PASS]... [--lr-drop-factor F] [--score-weight W]
@@ -24,10 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "nnue/accumulator.h"
-#include "nnue/architecture.h"
+#include "float_network.h"
+#include "network_export.h"
 #include "nnue/network.h"
-#include "position/position.h"
 #include "uci/engine_setup.h"
 #include "training_data.h"
 
@@ -38,9 +37,6 @@ namespace {
 //   the rest the game's result. Scores at a few thousand nodes are noisy but local;
 //   results are exact but far from the position; mostly score, some result, is the usual
 //   blend.
-// - SIGMOID_SCALE: centipawns per unit of the logistic curve that turns a score into a win
-//   probability; 400 is near what the engine's own results fit, and equal to NNUE_SCALE,
-//   so the network's raw output is the logit.
 // - BATCH: large enough that one batch keeps every thread busy on its share and that the
 //   first layer's gradients are dense anyway, small enough for a few thousand steps a pass.
 // - Adam with the rate falling by a cosine from LR_START_DEFAULT to LR_END_DEFAULT over all
@@ -62,7 +58,6 @@ namespace {
 //   32 men can leave int16 after quantisation by NNUE_QA; output weights within what
 //   int16 holds after quantisation by NNUE_QB.
 constexpr double SCORE_WEIGHT_DEFAULT = 0.75;
-constexpr double SIGMOID_SCALE = 400.0;
 constexpr int BATCH = 16384;
 constexpr double LR_START_DEFAULT = 0.001;
 constexpr double LR_END_DEFAULT = 0.00001;
@@ -79,26 +74,6 @@ constexpr float OUT_CLIP = 32767.0f / NNUE_QB;
 constexpr int EXPORT_CHECK_POSITIONS = 4096;
 
 constexpr int H = NNUE_HIDDEN;
-constexpr size_t FT_SIZE = size_t(NNUE_INPUTS) * H;
-constexpr size_t OUT_SIZE = size_t(NNUE_BUCKETS) * 2 * H;
-
-// Parameters, their gradients and Adam's moments all have this shape.
-struct Params {
-  std::vector<float> ft_w, ft_b, out_w, out_b;
-  void resize() {
-    ft_w.assign(FT_SIZE, 0.0f);
-    ft_b.assign(H, 0.0f);
-    out_w.assign(OUT_SIZE, 0.0f);
-    out_b.assign(NNUE_BUCKETS, 0.0f);
-  }
-};
-
-struct Sample {
-  int features[2][32];  // [side to move, other side]
-  int count;
-  int bucket;
-  float target;
-};
 
 uint64_t splitmix(uint64_t& s) {
   uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
@@ -106,8 +81,6 @@ uint64_t splitmix(uint64_t& s) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
 }
-
-double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
 // The learning rate and the target's blend for each step of the run.
 struct Schedule {
@@ -129,68 +102,6 @@ double learning_rate(const Schedule& sc, double progress, int epoch) {
 double score_weight(const Schedule& sc, int epoch, int epochs) {
   if (sc.score_weight_end < 0 || epochs <= 1) return sc.score_weight;
   return sc.score_weight + (sc.score_weight_end - sc.score_weight) * (epoch - 1) / (epochs - 1);
-}
-
-void decode(const TrainingRecord& r, double weight, Sample& s) {
-  const int stm = r.side;
-  s.count = 0;
-  for_each_piece(r, [&](int piece, int sq) {
-    s.features[0][s.count] = nnue_feature(stm, piece, sq);
-    s.features[1][s.count] = nnue_feature(stm ^ 1, piece, sq);
-    ++s.count;
-  });
-  s.bucket = nnue_bucket_of_men(s.count);
-  const double score = stm == WHITE ? r.score : -r.score;
-  const double result = stm == WHITE ? r.result / 2.0 : 1.0 - r.result / 2.0;
-  s.target = static_cast<float>(weight * sigmoid(score / SIGMOID_SCALE) + (1.0 - weight) * result);
-}
-
-inline float clipped(float a) { return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
-
-// The network's raw output (the logit); acc receives both hidden layers.
-float forward(const Params& p, const Sample& s, float* acc) {
-  for (int side = 0; side < 2; ++side) {
-    float* a = acc + side * H;
-    std::memcpy(a, p.ft_b.data(), sizeof(float) * H);
-    for (int k = 0; k < s.count; ++k) {
-      const float* row = p.ft_w.data() + size_t(s.features[side][k]) * H;
-      for (int j = 0; j < H; ++j) a[j] += row[j];
-    }
-  }
-  const float* w = p.out_w.data() + size_t(s.bucket) * 2 * H;
-  float out = p.out_b[size_t(s.bucket)];
-  for (int j = 0; j < 2 * H; ++j) {
-    const float c = clipped(acc[j]);
-    out += c * c * w[j];
-  }
-  return out;
-}
-
-// Adds the sample's gradients to g and returns its loss.
-double backward(const Params& p, const Sample& s, float* acc, float* delta, Params& g) {
-  const float out = forward(p, s, acc);
-  const double scale = NNUE_SCALE / SIGMOID_SCALE;
-  const double pred = sigmoid(out * scale);
-  const double err = pred - s.target;
-  const float d_out = static_cast<float>(2.0 * err * pred * (1.0 - pred) * scale);
-  const float* w = p.out_w.data() + size_t(s.bucket) * 2 * H;
-  float* gw = g.out_w.data() + size_t(s.bucket) * 2 * H;
-  g.out_b[size_t(s.bucket)] += d_out;
-  for (int j = 0; j < 2 * H; ++j) {
-    const float a = acc[j];
-    const float c = clipped(a);
-    gw[j] += d_out * c * c;
-    delta[j] = (a > 0.0f && a < 1.0f) ? d_out * w[j] * 2.0f * a : 0.0f;
-  }
-  for (int j = 0; j < H; ++j) g.ft_b[size_t(j)] += delta[j] + delta[H + j];
-  for (int side = 0; side < 2; ++side) {
-    const float* d = delta + side * H;
-    for (int k = 0; k < s.count; ++k) {
-      float* row = g.ft_w.data() + size_t(s.features[side][k]) * H;
-      for (int j = 0; j < H; ++j) row[j] += d[j];
-    }
-  }
-  return err * err;
 }
 
 // Runs f(t) on threads 0..n-1 and waits for them.
@@ -282,68 +193,6 @@ double validation_loss(const Trainer& tr, const std::vector<TrainingRecord>& dat
   double total = 0;
   for (double l : loss) total += l;
   return held.empty() ? 0.0 : total / static_cast<double>(held.size());
-}
-
-int16_t quantise16(float x, int q) {
-  const long v = std::lround(static_cast<double>(x) * q);
-  return static_cast<int16_t>(std::clamp<long>(v, -32767, 32767));
-}
-
-void quantise(const Params& p, Network& net) {
-  for (size_t i = 0; i < FT_SIZE; ++i) net.ft_weights[i] = quantise16(p.ft_w[i], NNUE_QA);
-  for (int j = 0; j < H; ++j) net.ft_bias[j] = quantise16(p.ft_b[size_t(j)], NNUE_QA);
-  for (int b = 0; b < NNUE_BUCKETS; ++b) {
-    for (int j = 0; j < 2 * H; ++j) net.out_weights[b][j] = quantise16(p.out_w[size_t(b) * 2 * H + size_t(j)], NNUE_QB);
-    net.out_bias[b] = static_cast<int32_t>(std::lround(static_cast<double>(p.out_b[size_t(b)]) * NNUE_QA * NNUE_QB));
-  }
-}
-
-// The quantised forward pass written independently of the engine's kernels: exact integer
-// sums, the engine's divisions.
-int quantised_forward(const Network& net, const Sample& s) {
-  int64_t sum = 0;
-  for (int side = 0; side < 2; ++side) {
-    for (int j = 0; j < H; ++j) {
-      int32_t a = net.ft_bias[j];
-      for (int k = 0; k < s.count; ++k) a += net.ft_weights[size_t(s.features[side][k]) * H + size_t(j)];
-      const int64_t c = std::clamp<int32_t>(a, 0, NNUE_QA);
-      sum += c * c * net.out_weights[s.bucket][side * H + j];
-    }
-  }
-  const int64_t v = sum / NNUE_QA + net.out_bias[s.bucket];
-  return static_cast<int>(v * NNUE_SCALE / (NNUE_QA * NNUE_QB));
-}
-
-// The exported file read back by the engine's loader, and the engine's value of each
-// sample position against the quantised pass here. Returns the number of mismatches.
-int export_check(const std::vector<uint8_t>& file, const Params& p, const std::vector<TrainingRecord>& data,
-                 const std::vector<uint32_t>& sample_ids) {
-  const char* why = nnue_parse(file.data(), file.size(), nnue_network);
-  if (why) {
-    std::fprintf(stderr, "train: the engine refuses the exported network: it %s\n", why);
-    return 1;
-  }
-  static Network net;
-  nnue_parse(file.data(), file.size(), net);
-  int mismatches = 0;
-  double float_error = 0;
-  static Position pos;
-  std::vector<float> acc(2 * H);
-  Sample s;
-  for (uint32_t id : sample_ids) {
-    const TrainingRecord& r = data[id];
-    decode(r, SCORE_WEIGHT_DEFAULT, s);
-    set_fen(pos, record_fen(r).c_str());
-    const int engine = nnue_evaluate_full(pos);
-    const int trainer = quantised_forward(net, s);
-    if (engine != trainer && ++mismatches <= 5)
-      std::fprintf(stderr, "train: %s: the engine says %d, the quantised pass %d\n", record_fen(r).c_str(), engine,
-                   trainer);
-    float_error += std::fabs(forward(p, s, acc.data()) * NNUE_SCALE - trainer);
-  }
-  std::fprintf(stderr, "train: export check on %zu positions: %d mismatches; quantisation moves the output %.2f cp on average\n",
-               sample_ids.size(), mismatches, sample_ids.empty() ? 0.0 : float_error / static_cast<double>(sample_ids.size()));
-  return mismatches;
 }
 
 bool read_data(const char* path, std::vector<TrainingRecord>& data) {
@@ -462,11 +311,11 @@ int main(int argc, char** argv) {
 
   Trainer tr;
   tr.threads = threads;
-  tr.p.resize();
-  tr.m.resize();
-  tr.v.resize();
+  params_zero(tr.p);
+  params_zero(tr.m);
+  params_zero(tr.v);
   tr.grads.resize(static_cast<size_t>(threads));
-  for (Params& g : tr.grads) g.resize();
+  for (Params& g : tr.grads) params_zero(g);
   uint64_t rng = seed;
   auto uniform = [&](float a) { return static_cast<float>((splitmix(rng) >> 11) * (1.0 / 9007199254740992.0) * 2 - 1) * a; };
   // About thirty rows add up in an accumulator; this spread puts a good part of them in
