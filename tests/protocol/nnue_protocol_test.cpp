@@ -15,7 +15,7 @@ namespace {
 
 // bench 6 under Style NNUE with the embedded network. It changes with the network (the
 // file src/nnue/quorvik.nnue) and with whatever changes the search.
-constexpr const char* NNUE_BENCH_NODES = "Nodes   : 16034";
+constexpr const char* NNUE_BENCH_NODES = "Nodes   : 19302";
 
 const std::string NETWORK_FILE = std::string(QUORVIK_SOURCE_DIR) + "/src/nnue/quorvik.nnue";
 
