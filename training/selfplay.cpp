@@ -41,13 +41,6 @@ constexpr int RECORD_MAX_SCORE = 3000;
 constexpr int MAX_GAME_PLIES = 400;
 constexpr int SOFT_NODES_CAP = 8;
 
-uint64_t splitmix(uint64_t& s) {
-  uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 // One search of pos at the budget; the score is from the side to move. A soft budget
 // deepens one depth at a time, the table kept, until a depth has passed it.
 Move search(Position& pos, int nodes, int soft_nodes, int& score) {

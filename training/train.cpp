@@ -75,13 +75,6 @@ constexpr int EXPORT_CHECK_POSITIONS = 4096;
 
 constexpr int H = NNUE_HIDDEN;
 
-uint64_t splitmix(uint64_t& s) {
-  uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 // The learning rate and the target's blend for each step of the run.
 struct Schedule {
   double lr_start = LR_START_DEFAULT, lr_end = LR_END_DEFAULT;

@@ -45,6 +45,15 @@ constexpr int RESULT_WHITE_WINS = 2;
 
 // ---- Functions -------------------------------------------------------------
 
+// The generator's and the trainer's random numbers, one splitmix64 step: the same on every
+// machine and compiler, so that a seed fixes the games and the network.
+inline uint64_t splitmix(uint64_t& s) {
+  uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
 // False when the position has more than 32 men.
 inline bool pack_record(const Position& pos, int score_white, int ply, TrainingRecord& r) {
   std::memset(&r, 0, sizeof r);
