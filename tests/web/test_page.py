@@ -264,8 +264,11 @@ class PageTest(unittest.TestCase):
         self.el('forward').click()
         self.assertEqual(self.el('board').get_attribute('data-ply'), '40')
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#moves li')), 40)
-        # The evaluation of the game fills in a point per position.
-        self.wait_for(lambda d: int(self.el('plot').get_attribute('data-points')) == 41, 40)
+        # The evaluation of the game fills in a point per position. The plot is drawn again
+        # on every line of the last position's search, so the point to click is taken once
+        # the evaluation has ended: one found earlier may be gone by the click.
+        self.wait_for(lambda d: int(self.el('plot').get_attribute('data-points')) == 41
+                      and self.el('evaluate').text == 'Evaluate the game', 40)
         self.shot('plot')
         point = self.driver.find_element(By.CSS_SELECTOR, "#plot circle[data-ply='7']")
         ActionChains(self.driver).move_to_element(point).click().perform()
