@@ -58,7 +58,6 @@ struct StyleName {
 };
 constexpr StyleName STYLES[] = {{"PeSTO", STYLE_PESTO}, {"Linear", STYLE_LINEAR}, {"NNUE", STYLE_NNUE}};
 
-
 struct Settings {
   DataSettings data;
   std::string out, dir, manifest_from, syzygy, evalfile;
@@ -68,7 +67,6 @@ struct Settings {
   bool given_seed = false, given_nodes = false, given_soft = false, given_verify = false, given_style = false,
        given_games_per_shard = false;
 };
-
 
 // ---- Command line -----------------------------------------------------------
 
@@ -259,7 +257,7 @@ std::string manifest_source(const Settings& s) {
 // the exit status.
 int resolve_folder(Settings& s, Manifest& m, bool& from_manifest) {
   const std::string source = manifest_source(s);
-  from_manifest = file_exists(source);
+  from_manifest = is_regular_file(source.c_str());
   if (!from_manifest) {
     if (!s.manifest_from.empty()) {
       std::fprintf(stderr, "datagen: no manifest %s\n", s.manifest_from.c_str());
@@ -343,7 +341,7 @@ int run_sharded(Settings& s) {
   for (int i = 0; i < s.shards; ++i) {
     ShardEntry& e = m.shards[static_cast<size_t>(i)];
     const std::string path = shard_file(s.dir, i);
-    if (e.positions >= 0 && file_exists(path)) {
+    if (e.positions >= 0 && is_regular_file(path.c_str())) {
       long long records;
       uint32_t sum;
       if (file_checksum(path, records, sum) && records == e.positions && sum == e.checksum) {
@@ -384,17 +382,6 @@ int run_sharded(Settings& s) {
   std::fprintf(stderr, "datagen: %s holds %lld positions in %d shards; this run took %s\n", s.dir.c_str(), total,
                s.shards, clock_text(static_cast<double>(now_ms() - start) / 1000.0).c_str());
   return 0;
-}
-
-bool read_records(const std::string& path, std::vector<TrainingRecord>& data) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  TrainingRecord buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, sizeof(TrainingRecord), 4096, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
 }
 
 }  // namespace

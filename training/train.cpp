@@ -188,20 +188,6 @@ double validation_loss(const Trainer& tr, const std::vector<TrainingRecord>& dat
   return held.empty() ? 0.0 : total / static_cast<double>(held.size());
 }
 
-bool read_data(const char* path, std::vector<TrainingRecord>& data) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  const long bytes = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  const size_t n = static_cast<size_t>(bytes) / sizeof(TrainingRecord);
-  const size_t old = data.size();
-  data.resize(old + n);
-  const bool ok = std::fread(data.data() + old, sizeof(TrainingRecord), n, f) == n;
-  std::fclose(f);
-  return ok;
-}
-
 int usage(FILE* to = stderr) {
   std::fprintf(to,
                "usage: quorvik_train --out FILE [--epochs N] [--threads N] [--seed N] [--lr RATE] [--lr-end RATE]\n"
@@ -279,7 +265,7 @@ int main(int argc, char** argv) {
   engine_setup();
   std::vector<TrainingRecord> data;
   for (const std::string& path : inputs)
-    if (!read_data(path.c_str(), data)) {
+    if (!read_records(path, data)) {
       std::fprintf(stderr, "train: cannot read %s\n", path.c_str());
       return 1;
     }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "position/position.h"
@@ -52,6 +54,19 @@ inline uint64_t splitmix(uint64_t& s) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
+}
+
+// Appends the records of the file at path, read in chunks so that a pipe serves as well as
+// a file; a tail shorter than a record is left out. False when it cannot be read.
+inline bool read_records(const std::string& path, std::vector<TrainingRecord>& data) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  TrainingRecord buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, sizeof(TrainingRecord), 4096, f)) > 0) data.insert(data.end(), buf, buf + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 // False when the position has more than 32 men.

@@ -1,6 +1,5 @@
 #include "unit_job.h"
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +42,7 @@ std::string part_name(const std::string& out, int k) { return out + ".part" + st
 // its part, so that the part can be read again later. Returns false on a read error.
 bool read_parts(const Job& job, std::map<uint32_t, std::vector<TrainingRecord>>& done, int& next_part) {
   next_part = 0;
-  for (int k = 0; file_exists(part_name(job.out, k)); ++k) {
+  for (int k = 0; is_regular_file(part_name(job.out, k).c_str()); ++k) {
     next_part = k + 1;
     const std::string name = part_name(job.out, k);
     FILE* f = std::fopen(name.c_str(), "rb");
@@ -176,13 +175,8 @@ long long run_job(const Job& job, int workers, const MakeUnit& make) {
     std::fprintf(stderr, "datagen: cannot write %s\n", job.out.c_str());
     return -1;
   }
-  for (int k = 0; file_exists(part_name(job.out, k)); ++k) std::remove(part_name(job.out, k).c_str());
+  for (int k = 0; is_regular_file(part_name(job.out, k).c_str()); ++k) std::remove(part_name(job.out, k).c_str());
   return total;
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 std::string clock_text(double seconds) {

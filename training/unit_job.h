@@ -34,7 +34,5 @@ using MakeUnit = std::function<void(uint32_t u, std::vector<TrainingRecord>& rec
 // workers, then all merged in unit order. Returns the positions written, or -1.
 long long run_job(const Job& job, int workers, const MakeUnit& make);
 
-bool file_exists(const std::string& path);
-
 // Seconds as h:mm:ss, for progress lines.
 std::string clock_text(double seconds);
